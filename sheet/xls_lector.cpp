@@ -1,0 +1,246 @@
+// .xls (BIFF) reader: libfreexl gives the cell values and its date detection;
+// a short scan of our own over the record stream finds what freexl does not
+// tell: the active sheet, encryption, and booleans and errors (which freexl
+// reports as plain integers).
+#include <freexl.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sheet/cfb.h"
+#include "sheet/error.h"
+#include "sheet/lectores.h"
+#include "sheet/texto_utf.h"
+
+namespace velmora::sheet {
+
+namespace {
+
+uint16_t u16(std::string_view b, size_t at) {
+    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+uint32_t u32(std::string_view b, size_t at) { return u16(b, at) | static_cast<uint32_t>(u16(b, at + 2)) << 16; }
+
+struct Record {
+    uint16_t type;
+    std::string_view data;
+};
+
+// Walks the records of a substream from `offset` to its EOF record.
+template <typename Visit>
+void walkRecords(std::string_view stream, size_t offset, Visit&& visit) {
+    while (offset + 4 <= stream.size()) {
+        uint16_t type = u16(stream, offset), length = u16(stream, offset + 2);
+        if (offset + 4 + length > stream.size()) return;
+        if (!visit(Record{type, stream.substr(offset + 4, length)})) return;
+        if (type == 0x000A) return;  // EOF
+        offset += 4 + static_cast<size_t>(length);
+    }
+}
+
+const char* errorText(uint8_t code) {
+    switch (code) {
+        case 0x00: return "#NULL!";
+        case 0x07: return "#DIV/0!";
+        case 0x0F: return "#VALUE!";
+        case 0x17: return "#REF!";
+        case 0x1D: return "#NAME?";
+        case 0x24: return "#NUM!";
+        case 0x2A: return "#N/A";
+        default: return "#N/A";
+    }
+}
+
+struct BoolOrError {
+    bool isError;
+    uint8_t value;
+};
+
+struct BiffFacts {
+    bool encrypted = false;
+    std::string activeSheetName;
+    std::map<std::pair<uint32_t, uint32_t>, BoolOrError> boolsAndErrors;  // (row, column), zero-based
+};
+
+std::string sheetName(std::string_view data) {
+    if (data.size() < 8) return {};
+    size_t count = static_cast<unsigned char>(data[6]);
+    bool wide = (static_cast<unsigned char>(data[7]) & 1) != 0;
+    std::u16string units;
+    for (size_t i = 0, at = 8; i < count; ++i, at += wide ? 2 : 1) {
+        if (at + (wide ? 2 : 1) > data.size()) break;
+        units += wide ? static_cast<char16_t>(u16(data, at)) : static_cast<char16_t>(static_cast<unsigned char>(data[at]));
+    }
+    return Utf16AUtf8(units);
+}
+
+BiffFacts scanBiff(std::string_view stream) {
+    BiffFacts facts;
+    uint16_t activeTab = 0;
+    std::vector<std::pair<uint32_t, std::string>> sheets;  // substream offset, name (worksheets only marked)
+    std::vector<bool> isWorksheet;
+    walkRecords(stream, 0, [&](const Record& r) {
+        if (r.type == 0x002F) facts.encrypted = true;                       // FILEPASS
+        if (r.type == 0x003D && r.data.size() >= 12) activeTab = u16(r.data, 10);  // WINDOW1
+        if (r.type == 0x0085 && r.data.size() >= 8) {                      // BOUNDSHEET
+            sheets.push_back({u32(r.data, 0), sheetName(r.data)});
+            isWorksheet.push_back(static_cast<unsigned char>(r.data[5]) == 0);
+        }
+        return true;
+    });
+    if (sheets.empty()) return facts;
+    size_t active = activeTab < sheets.size() && isWorksheet[activeTab] ? activeTab : 0;
+    facts.activeSheetName = sheets[active].second;
+    walkRecords(stream, sheets[active].first, [&](const Record& r) {
+        if (r.type == 0x0205 && r.data.size() >= 8) {  // BOOLERR
+            facts.boolsAndErrors[{u16(r.data, 0), u16(r.data, 2)}] =
+                {r.data[7] != 0, static_cast<uint8_t>(r.data[6])};
+        } else if (r.type == 0x0006 && r.data.size() >= 14 && u16(r.data, 12) == 0xFFFF) {  // FORMULA result
+            uint8_t kind = static_cast<uint8_t>(r.data[6]);
+            if (kind == 1 || kind == 2)
+                facts.boolsAndErrors[{u16(r.data, 0), u16(r.data, 2)}] = {kind == 2, static_cast<uint8_t>(r.data[8])};
+        }
+        return true;
+    });
+    return facts;
+}
+
+std::string freexlError(int code) {
+    switch (code) {
+        case FREEXL_FILE_NOT_FOUND: return "no se puede leer el archivo";
+        case FREEXL_INSUFFICIENT_MEMORY: return "memoria insuficiente";
+        case FREEXL_INVALID_CFBF_HEADER:
+        case FREEXL_CFBF_INVALID_SIGNATURE:
+        case FREEXL_CFBF_INVALID_SECTOR_SIZE: return "encabezado de archivo compuesto no válido";
+        case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return "no contiene un libro de Excel";
+        case FREEXL_BIFF_INVALID_SST: return "tabla de textos dañada";
+        case FREEXL_CRAFTED_FILE: return "estructura dañada o manipulada";
+        default: return "estructura dañada (código " + std::to_string(code) + ")";
+    }
+}
+
+std::optional<Fecha> dateFromFreexl(const char* text) {
+    std::string_view s = text ? text : "";
+    if (s.size() >= 10 && s[4] == '-' && s[7] == '-') {
+        int y = std::atoi(std::string(s.substr(0, 4)).c_str());
+        int m = std::atoi(std::string(s.substr(5, 2)).c_str());
+        int d = std::atoi(std::string(s.substr(8, 2)).c_str());
+        if (fechaValida(y, m, d)) return Fecha{y, m, d};
+    }
+    return std::nullopt;
+}
+
+std::string readWholeFile(const std::string& path, uint64_t maxBytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw SheetError("No se puede abrir el archivo " + path);
+    in.seekg(0, std::ios::end);
+    auto size = static_cast<uint64_t>(in.tellg());
+    if (size > maxBytes) throw SheetError("El archivo " + path + " excede el tamaño admitido");
+    in.seekg(0);
+    std::string bytes(size, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    return bytes;
+}
+
+}  // namespace
+
+Hoja LeerXls(const std::string& path, const LimitesLectura& limites) {
+    std::string bytes = readWholeFile(path, limites.maxBytesParte);
+    auto compound = CompoundFile::parse(bytes);
+    if (!compound) throw SheetError("El archivo .xls está dañado: estructura de archivo compuesto no válida");
+    if (compound->hasStream("EncryptedPackage"))
+        throw SheetError("El libro está protegido con contraseña; guárdelo sin contraseña");
+    auto stream = compound->stream("Workbook");
+    if (!stream) stream = compound->stream("Book");
+    if (!stream) throw SheetError("El archivo .xls está dañado: no contiene un libro de Excel");
+    BiffFacts facts = scanBiff(*stream);
+    if (facts.encrypted) throw SheetError("El libro está protegido con contraseña; guárdelo sin contraseña");
+    bytes.clear();
+    bytes.shrink_to_fit();
+
+    const void* handle = nullptr;
+    int rc = freexl_open(path.c_str(), &handle);
+    std::unique_ptr<const void, int (*)(const void*)> guard(handle, freexl_close);
+    if (rc != FREEXL_OK) throw SheetError("El archivo .xls está dañado: " + freexlError(rc));
+
+    unsigned int sheetCount = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK || sheetCount == 0)
+        throw SheetError("El libro no tiene hojas");
+    unsigned short active = 0;
+    for (unsigned short i = 0; i < sheetCount && i < 0xFFFF; ++i) {
+        const char* name = nullptr;
+        if (freexl_get_worksheet_name(handle, i, &name) == FREEXL_OK && name && facts.activeSheetName == name) {
+            active = i;
+            break;
+        }
+    }
+    if ((rc = freexl_select_active_worksheet(handle, active)) != FREEXL_OK)
+        throw SheetError("El archivo .xls está dañado: " + freexlError(rc));
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if ((rc = freexl_worksheet_dimensions(handle, &rows, &columns)) != FREEXL_OK)
+        throw SheetError("El archivo .xls está dañado: " + freexlError(rc));
+
+    Hoja sheet;
+    for (unsigned int r = 0; r < rows && r < kMaxFilas; ++r) {
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue value;
+            if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK || value.type == FREEXL_CELL_NULL) continue;
+            if (sheet.cellCount() >= limites.maxCeldas) throw SheetError("La hoja tiene demasiadas celdas");
+            auto special = facts.boolsAndErrors.find({r, c});
+            if (special != facts.boolsAndErrors.end()) {
+                if (special->second.isError) sheet.addError(r + 1, c, sheet.textos.add(errorText(special->second.value)));
+                else sheet.addLogico(r + 1, c, special->second.value != 0);
+                continue;
+            }
+            switch (value.type) {
+                case FREEXL_CELL_INT: sheet.addNumero(r + 1, c, value.value.int_value); break;
+                case FREEXL_CELL_DOUBLE: sheet.addNumero(r + 1, c, value.value.double_value); break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT: {
+                    std::string_view text = value.value.text_value ? value.value.text_value : "";
+                    if (sheet.textos.bytes() + text.size() > limites.maxBytesTexto)
+                        throw SheetError("Los textos del libro exceden el tamaño admitido");
+                    sheet.addTexto(r + 1, c, sheet.textos.add(text));
+                    break;
+                }
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                    if (auto date = dateFromFreexl(value.value.text_value)) sheet.addFecha(r + 1, c, *date);
+                    break;
+                case FREEXL_CELL_TIME: sheet.addFecha(r + 1, c, {1899, 12, 30}); break;  // a time alone: day zero
+                default: break;
+            }
+        }
+    }
+    sheet.finish();
+    return sheet;
+}
+
+FormatoLibro DetectarFormato(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw SheetError("No se puede abrir el archivo: " + path);
+    char head[8] = {};
+    in.read(head, sizeof head);
+    std::string_view h(head, static_cast<size_t>(in.gcount()));
+    if (h.size() >= 4 && h.substr(0, 2) == "PK" && (h.substr(2, 2) == "\x03\x04" || h.substr(2, 2) == "\x05\x06"))
+        return FormatoLibro::Xlsx;
+    if (h == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) return FormatoLibro::Xls;
+    return FormatoLibro::Desconocido;
+}
+
+Hoja LeerLibro(const std::string& path, const LimitesLectura& limites) {
+    switch (DetectarFormato(path)) {
+        case FormatoLibro::Xlsx: return LeerXlsx(path, limites);
+        case FormatoLibro::Xls: return LeerXls(path, limites);
+        default: break;
+    }
+    throw SheetError("El archivo no es un libro de Excel (.xls o .xlsx): " + path);
+}
+
+}  // namespace velmora::sheet
