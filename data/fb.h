@@ -1,0 +1,191 @@
+// Thin RAII layer over Firebird's object API: attachments, transactions, prepared
+// statements with :NAME parameters, typed reads with nulls, blobs and procedures.
+// Text is UTF-8 in this program and ISO8859_1 on the connection; the layer converts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+class IStatement;
+class IResultSet;
+class IMessageMetadata;
+}  // namespace Firebird
+
+namespace velmora::db {
+
+// A failure of the database or of the layer; what() is the text shown to the person
+// (Firebird's own error text for database failures).
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Date {
+    int year = 0, month = 0, day = 0;
+    bool operator==(const Date&) const = default;
+};
+
+struct Time {
+    int hour = 0, minute = 0, second = 0;
+    int fraction = 0;  // ten-thousandths of a second
+    bool operator==(const Time&) const = default;
+};
+
+struct Timestamp {
+    Date date;
+    Time time;
+    bool operator==(const Timestamp&) const = default;
+};
+
+// Connection values of one database, as the session holds them.
+struct ConnectionSettings {
+    std::string database;    // file path on the machine that holds it
+    std::string user;
+    std::string password;
+    std::string accessKind;  // "0": through a server; anything else: local
+    std::string server;
+    std::string protocol;    // "0" TCP/IP, "1" NetBEUI, "2" SPX
+};
+
+// The connection parameters in the ERP's order ("Database=...", "user_name=...", ...).
+std::vector<std::string> connectionParameters(const ConnectionSettings& settings);
+
+// The name the client library opens: local path, "server:path" or "\\server\path".
+std::string connectionString(const ConnectionSettings& settings);
+
+class Attachment {
+public:
+    Attachment() = default;
+    ~Attachment();
+    Attachment(Attachment&& other) noexcept;
+    Attachment& operator=(Attachment&& other) noexcept;
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+
+    void connect(const ConnectionSettings& settings);
+    // Creates a new database file with default character set ISO8859_1, dialect 3.
+    void create(const std::string& path, const std::string& user = "SYSDBA", bool forcedWrites = false);
+    void disconnect();
+    bool connected() const { return handle_ != nullptr; }
+
+    Firebird::IAttachment* handle() const;
+
+private:
+    void adopt(Firebird::IAttachment* handle);
+    Firebird::IAttachment* handle_ = nullptr;
+};
+
+class Transaction {
+public:
+    explicit Transaction(Attachment& attachment) : attachment_(&attachment) {}
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void start();
+    void commit();
+    void rollback();
+    // Commit when active, then start again: how every run begins.
+    void restart();
+    bool active() const { return handle_ != nullptr; }
+
+    Attachment& attachment() const { return *attachment_; }
+    Firebird::ITransaction* handle() const;
+
+private:
+    Attachment* attachment_;
+    Firebird::ITransaction* handle_ = nullptr;
+};
+
+// A statement prepared once and run any number of times. Parameters are written
+// ":NAME" in the SQL text; a name may appear more than once.
+class Statement {
+public:
+    Statement(Attachment& attachment, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Parameters, by name (case-insensitive) or by position from 0.
+    Statement& setNull(std::string_view name);
+    Statement& set(std::string_view name, std::int64_t value);
+    Statement& set(std::string_view name, int value) { return set(name, std::int64_t{value}); }
+    Statement& set(std::string_view name, double value);
+    Statement& set(std::string_view name, std::string_view text);
+    Statement& set(std::string_view name, const char* text) { return set(name, std::string_view(text)); }
+    Statement& set(std::string_view name, const std::string& text) { return set(name, std::string_view(text)); }
+    Statement& set(std::string_view name, const Date& value);
+    Statement& set(std::string_view name, const Time& value);
+    Statement& set(std::string_view name, const Timestamp& value);
+    template <typename T>
+    Statement& set(std::string_view name, const std::optional<T>& value) {
+        return value ? set(name, *value) : setNull(name);
+    }
+    std::size_t parameterCount() const;
+
+    // Runs a statement that returns no rows or one row (EXECUTE PROCEDURE, RETURNING).
+    void execute(Transaction& transaction);
+    // Opens a SELECT; read rows with fetch() until it returns false.
+    void open(Transaction& transaction);
+    bool fetch();
+    void close();
+    // Opens, fetches the first row and keeps it; false when there is none.
+    bool openFirst(Transaction& transaction);
+
+    // Columns of the current row, by name (case-insensitive alias) or index.
+    std::size_t columnCount() const;
+    std::string columnName(std::size_t index) const;
+    std::size_t columnIndex(std::string_view name) const;
+    bool isNull(std::string_view column) const { return isNull(columnIndex(column)); }
+    bool isNull(std::size_t index) const;
+    // Null reads as 0, 0.0, empty text, a zero date.
+    std::int64_t asInt64(std::string_view column) const { return asInt64(columnIndex(column)); }
+    std::int64_t asInt64(std::size_t index) const;
+    int asInt(std::string_view column) const { return asInt(columnIndex(column)); }
+    int asInt(std::size_t index) const;
+    double asDouble(std::string_view column) const { return asDouble(columnIndex(column)); }
+    double asDouble(std::size_t index) const;
+    // Any type as text: exact decimals for numeric columns, ISO dates, blob contents.
+    std::string asString(std::string_view column) const { return asString(columnIndex(column)); }
+    std::string asString(std::size_t index) const;
+    Date asDate(std::string_view column) const { return asDate(columnIndex(column)); }
+    Date asDate(std::size_t index) const;
+    Time asTime(std::string_view column) const { return asTime(columnIndex(column)); }
+    Time asTime(std::size_t index) const;
+    Timestamp asTimestamp(std::string_view column) const { return asTimestamp(columnIndex(column)); }
+    Timestamp asTimestamp(std::size_t index) const;
+
+    std::uint64_t affectedRows() const { return affected_; }
+    const std::string& sql() const { return sql_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string sql_;
+    std::uint64_t affected_ = 0;
+};
+
+// Runs one statement without parameters or results (DDL, PSQL bodies): no :NAME
+// markers are looked for, so procedure variables pass through unchanged.
+void executeImmediate(Transaction& transaction, std::string_view sql);
+
+// Draws keys from a generator (ID_CATALOGOS, ID_DOCTOS ...); prepared once.
+class Generator {
+public:
+    Generator(Attachment& attachment, std::string_view name);
+    ~Generator();
+    std::int64_t next(Transaction& transaction);
+
+private:
+    std::unique_ptr<Statement> query_;
+};
+
+}  // namespace velmora::db

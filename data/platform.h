@@ -1,0 +1,25 @@
+// The few places where the program meets the operating system: folders and the
+// environment. Kept here so the rest stays portable.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace velmora::platform {
+
+// Value of an environment variable, when set.
+std::optional<std::string> environment(const char* name);
+
+// Folder of the running executable.
+std::filesystem::path programFolder();
+
+// Where trace files and direct-save logs go: the program folder when it can be
+// written, else the user's data folder (created when missing).
+std::filesystem::path writableProgramFolder();
+
+// The all-users application data folder: VELMORA_PROGRAMDATA when set, else the
+// platform's own (%PROGRAMDATA% on Windows, /var/lib elsewhere).
+std::filesystem::path commonAppDataFolder();
+
+}  // namespace velmora::platform

@@ -1,0 +1,58 @@
+#include "data/tdm.h"
+
+namespace velmora {
+
+Tdm::Tdm() = default;
+
+Tdm::~Tdm() {
+    // Statements and transactions go before the attachments they belong to.
+    idCatalogos_.reset();
+    idDoctos_.reset();
+}
+
+void Tdm::endCompanyWork() {
+    idCatalogos_.reset();
+    idDoctos_.reset();
+    for (db::Transaction* t : {&fdTrans, &fdArtTrans, &fdOtroTrans, &fdPoliticasTrans, &fdTransCat, &fdTransOnLine}) {
+        try {
+            t->rollback();
+        } catch (const db::Error&) {
+            // The handle is released either way; the connection is going.
+        }
+    }
+}
+
+void Tdm::connectCompany(const db::ConnectionSettings& settings) {
+    disconnectCompany();
+    fdConexion.connect(settings);
+}
+
+void Tdm::disconnectCompany() {
+    endCompanyWork();
+    fdConexion.disconnect();
+}
+
+void Tdm::connectConfig(const db::ConnectionSettings& settings) {
+    disconnectConfig();
+    fdConexionConfig.connect(settings);
+}
+
+void Tdm::disconnectConfig() {
+    try {
+        fdTransConfig.rollback();
+    } catch (const db::Error&) {
+    }
+    fdConexionConfig.disconnect();
+}
+
+std::int64_t Tdm::nextCatalogId(db::Transaction& transaction) {
+    if (!idCatalogos_) idCatalogos_ = std::make_unique<db::Generator>(fdConexion, "ID_CATALOGOS");
+    return idCatalogos_->next(transaction);
+}
+
+std::int64_t Tdm::nextDocumentId(db::Transaction& transaction) {
+    if (!idDoctos_) idDoctos_ = std::make_unique<db::Generator>(fdConexion, "ID_DOCTOS");
+    return idDoctos_->next(transaction);
+}
+
+}  // namespace velmora

@@ -1,0 +1,49 @@
+// The data module: the company and configuration connections and the shared
+// transactions, one per kind of work. Created once at start, lives for the whole run.
+#pragma once
+
+#include "data/fb.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace velmora {
+
+class Tdm {
+public:
+    Tdm();
+    ~Tdm();
+    Tdm(const Tdm&) = delete;
+    Tdm& operator=(const Tdm&) = delete;
+
+    // Each connect first disconnects (rolling back what is open) and then attaches
+    // with the given values.
+    void connectCompany(const db::ConnectionSettings& settings);
+    void connectConfig(const db::ConnectionSettings& settings);
+    void disconnectCompany();
+    void disconnectConfig();
+
+    // Keys for new rows: ID_CATALOGOS for catalogs, ID_DOCTOS for documents and
+    // classifier values.
+    std::int64_t nextCatalogId(db::Transaction& transaction);
+    std::int64_t nextDocumentId(db::Transaction& transaction);
+
+    db::Attachment fdConexion;        // company database
+    db::Attachment fdConexionConfig;  // configuration database, read only
+
+    db::Transaction fdTrans{fdConexion};           // prices, sales factors, sales list export
+    db::Transaction fdArtTrans{fdConexion};        // article catalogs
+    db::Transaction fdOtroTrans{fdConexion};       // partners, places, RFC LCO, downloads
+    db::Transaction fdPoliticasTrans{fdConexion};  // discount policies
+    db::Transaction fdTransCat{fdConexion};        // image tab lists
+    db::Transaction fdTransOnLine{fdConexion};     // version check, image saving
+    db::Transaction fdTransConfig{fdConexionConfig};
+
+private:
+    void endCompanyWork();
+
+    std::unique_ptr<db::Generator> idCatalogos_;
+    std::unique_ptr<db::Generator> idDoctos_;
+};
+
+}  // namespace velmora
