@@ -66,14 +66,23 @@ std::string statusText(IStatus* status) {
     return isValidUtf8(text) ? text : latin1ToUtf8(text);
 }
 
-// One status object for the length of one call into the client library.
+// The status object of a call into the client library. One per thread is reused
+// (cleared before each call): creating one per call costs more than a simple insert.
 struct StatusScope {
-    IStatus* raw = master()->getStatus();
-    ThrowStatusWrapper wrapper{raw};
-    StatusScope() = default;
+    IStatus* raw;
+    ThrowStatusWrapper wrapper;
+    StatusScope() : raw(threadStatus()), wrapper(raw) { raw->init(); }
     StatusScope(const StatusScope&) = delete;
     StatusScope& operator=(const StatusScope&) = delete;
-    ~StatusScope() { raw->dispose(); }
+
+    static IStatus* threadStatus() {
+        struct Owner {
+            IStatus* status = master()->getStatus();
+            ~Owner() { status->dispose(); }
+        };
+        thread_local Owner owner;
+        return owner.status;
+    }
 };
 
 // Runs a call into the client library and turns its failure into Error.
