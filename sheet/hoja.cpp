@@ -92,7 +92,7 @@ const ValorCelda* Hoja::find(uint32_t fila, uint32_t columna) const {
 // Excel's current region around A1: the rectangle A1:(right, bottom) grows while
 // any filled cell touches its border, diagonals included. Anchored at A1, it
 // can only grow down and to the right, so each row is looked at once.
-int Hoja::regionRowCount() const {
+Hoja::Region Hoja::region() const {
     std::vector<bool> columnFilled(kMaxColumnas + 2, false);  // filled in rows 1..bottom+1
     size_t next = 0;                                           // first cell not yet in columnFilled
     auto takeRowsUpTo = [&](uint32_t fila) {
@@ -109,7 +109,7 @@ int Hoja::regionRowCount() const {
         ++bottom;
         takeRowsUpTo(bottom + 1);
     }
-    return static_cast<int>(bottom);
+    return {static_cast<int>(bottom), static_cast<int>(right)};
 }
 
 std::string Hoja::cellText(uint32_t fila, uint32_t columna, const Regional& regional) const {

@@ -57,7 +57,10 @@ public:
     void finish();
 
     size_t cellCount() const { return cells_.size(); }
-    int regionRowCount() const;
+    struct Region {
+        int filas = 1, columnas = 1;
+    };
+    Region region() const;
     std::string cellText(uint32_t fila, uint32_t columna, const Regional& regional) const;
 
 private:

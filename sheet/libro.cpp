@@ -28,7 +28,9 @@ const Hoja& Spreadsheet::openSheet() const {
     return *hoja_;
 }
 
-int Spreadsheet::RegionRowCount() const { return openSheet().regionRowCount(); }
+int Spreadsheet::RegionRowCount() const { return openSheet().region().filas; }
+
+int Spreadsheet::RegionColumnCount() const { return openSheet().region().columnas; }
 
 std::string Spreadsheet::CellText(std::string_view columna, long fila) const {
     const Hoja& sheet = openSheet();

@@ -23,6 +23,8 @@ public:
     void OpenWorkbook(const std::string& path);
     // Rows of the current region around A1; rows after a wholly empty row never count.
     int RegionRowCount() const;
+    // Its width, for tools that show the whole region.
+    int RegionColumnCount() const;
     // The cell's value as text: column letters in either case, row from 1.
     std::string CellText(std::string_view columna, long fila) const;
 

@@ -1,10 +1,11 @@
 // .xls (BIFF) reader: libfreexl gives the cell values and its date detection;
 // a short scan of our own over the record stream finds what freexl does not
-// tell: the active sheet, encryption, and booleans and errors (which freexl
-// reports as plain integers).
+// tell: the active sheet, encryption, formula results (freexl skips formula
+// cells) and booleans and errors (which it reports as plain integers).
 #include <freexl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "sheet/cfb.h"
 #include "sheet/error.h"
+#include "sheet/formato.h"
 #include "sheet/lectores.h"
 #include "sheet/texto_utf.h"
 
@@ -56,38 +58,87 @@ const char* errorText(uint8_t code) {
     }
 }
 
-struct BoolOrError {
-    bool isError;
-    uint8_t value;
+// The cached result of a formula cell, or a boolean or error constant.
+struct OwnValue {
+    enum class Kind { Number, Date, Text, Bool, Error } kind;
+    double number = 0;
+    Fecha date;
+    std::string text;
+    uint8_t code = 0;
 };
 
 struct BiffFacts {
     bool encrypted = false;
+    bool date1904 = false;
     std::string activeSheetName;
-    std::map<std::pair<uint32_t, uint32_t>, BoolOrError> boolsAndErrors;  // (row, column), zero-based
+    std::map<std::pair<uint32_t, uint32_t>, OwnValue> ownValues;  // (row, column), zero-based
 };
 
-std::string sheetName(std::string_view data) {
-    if (data.size() < 8) return {};
-    size_t count = static_cast<unsigned char>(data[6]);
-    bool wide = (static_cast<unsigned char>(data[7]) & 1) != 0;
+std::string unicodeText(std::string_view data, size_t at, size_t count, bool wide) {
     std::u16string units;
-    for (size_t i = 0, at = 8; i < count; ++i, at += wide ? 2 : 1) {
+    for (size_t i = 0; i < count; ++i, at += wide ? 2 : 1) {
         if (at + (wide ? 2 : 1) > data.size()) break;
         units += wide ? static_cast<char16_t>(u16(data, at)) : static_cast<char16_t>(static_cast<unsigned char>(data[at]));
     }
     return Utf16AUtf8(units);
 }
 
+std::string sheetName(std::string_view data) {
+    if (data.size() < 8) return {};
+    return unicodeText(data, 8, static_cast<unsigned char>(data[6]), (static_cast<unsigned char>(data[7]) & 1) != 0);
+}
+
+// Which cell formats show dates: built-in ones by number, custom ones by code.
+struct FormatTable {
+    std::vector<uint16_t> xfFormat;
+    std::map<uint16_t, bool> customIsDate;
+    bool isDate(uint16_t xf) const {
+        if (xf >= xfFormat.size()) return false;
+        auto custom = customIsDate.find(xfFormat[xf]);
+        return custom != customIsDate.end() ? custom->second : EsFormatoFechaIntegrado(xfFormat[xf]);
+    }
+};
+
+void readFormulaResult(const Record& r, const FormatTable& formats, bool date1904, BiffFacts& facts,
+                       std::pair<uint32_t, uint32_t>& pendingString) {
+    std::pair<uint32_t, uint32_t> cell{u16(r.data, 0), u16(r.data, 2)};
+    OwnValue v{};
+    if (u16(r.data, 12) != 0xFFFF) {
+        std::memcpy(&v.number, r.data.data() + 6, 8);
+        v.kind = OwnValue::Kind::Number;
+        if (formats.isDate(u16(r.data, 4))) {
+            if (auto date = FechaDeSerial(v.number, date1904)) {
+                v.kind = OwnValue::Kind::Date;
+                v.date = *date;
+            }
+        }
+    } else {
+        switch (static_cast<uint8_t>(r.data[6])) {
+            case 0: pendingString = cell; return;  // the text follows in a STRING record
+            case 1: v.kind = OwnValue::Kind::Bool; v.code = static_cast<uint8_t>(r.data[8]); break;
+            case 2: v.kind = OwnValue::Kind::Error; v.code = static_cast<uint8_t>(r.data[8]); break;
+            case 3: v.kind = OwnValue::Kind::Text; break;
+            default: return;
+        }
+    }
+    facts.ownValues[cell] = v;
+}
+
 BiffFacts scanBiff(std::string_view stream) {
     BiffFacts facts;
+    FormatTable formats;
     uint16_t activeTab = 0;
-    std::vector<std::pair<uint32_t, std::string>> sheets;  // substream offset, name (worksheets only marked)
+    std::vector<std::pair<uint32_t, std::string>> sheets;  // substream offset, name
     std::vector<bool> isWorksheet;
     walkRecords(stream, 0, [&](const Record& r) {
-        if (r.type == 0x002F) facts.encrypted = true;                       // FILEPASS
-        if (r.type == 0x003D && r.data.size() >= 12) activeTab = u16(r.data, 10);  // WINDOW1
-        if (r.type == 0x0085 && r.data.size() >= 8) {                      // BOUNDSHEET
+        if (r.type == 0x002F) facts.encrypted = true;                                   // FILEPASS
+        if (r.type == 0x0022 && r.data.size() >= 2) facts.date1904 = u16(r.data, 0) == 1;  // DATEMODE
+        if (r.type == 0x003D && r.data.size() >= 12) activeTab = u16(r.data, 10);        // WINDOW1
+        if (r.type == 0x00E0 && r.data.size() >= 4) formats.xfFormat.push_back(u16(r.data, 2));  // XF
+        if (r.type == 0x041E && r.data.size() >= 5)                                      // FORMAT
+            formats.customIsDate[u16(r.data, 0)] =
+                EsCodigoFecha(unicodeText(r.data, 5, u16(r.data, 2), (static_cast<unsigned char>(r.data[4]) & 1) != 0));
+        if (r.type == 0x0085 && r.data.size() >= 8) {                                    // BOUNDSHEET
             sheets.push_back({u32(r.data, 0), sheetName(r.data)});
             isWorksheet.push_back(static_cast<unsigned char>(r.data[5]) == 0);
         }
@@ -96,14 +147,21 @@ BiffFacts scanBiff(std::string_view stream) {
     if (sheets.empty()) return facts;
     size_t active = activeTab < sheets.size() && isWorksheet[activeTab] ? activeTab : 0;
     facts.activeSheetName = sheets[active].second;
+    std::pair<uint32_t, uint32_t> pendingString{UINT32_MAX, UINT32_MAX};
     walkRecords(stream, sheets[active].first, [&](const Record& r) {
         if (r.type == 0x0205 && r.data.size() >= 8) {  // BOOLERR
-            facts.boolsAndErrors[{u16(r.data, 0), u16(r.data, 2)}] =
-                {r.data[7] != 0, static_cast<uint8_t>(r.data[6])};
-        } else if (r.type == 0x0006 && r.data.size() >= 14 && u16(r.data, 12) == 0xFFFF) {  // FORMULA result
-            uint8_t kind = static_cast<uint8_t>(r.data[6]);
-            if (kind == 1 || kind == 2)
-                facts.boolsAndErrors[{u16(r.data, 0), u16(r.data, 2)}] = {kind == 2, static_cast<uint8_t>(r.data[8])};
+            OwnValue v{};
+            v.kind = r.data[7] != 0 ? OwnValue::Kind::Error : OwnValue::Kind::Bool;
+            v.code = static_cast<uint8_t>(r.data[6]);
+            facts.ownValues[{u16(r.data, 0), u16(r.data, 2)}] = v;
+        } else if (r.type == 0x0006 && r.data.size() >= 14) {  // FORMULA
+            readFormulaResult(r, formats, facts.date1904, facts, pendingString);
+        } else if (r.type == 0x0207 && r.data.size() >= 3 && pendingString.first != UINT32_MAX) {  // STRING
+            OwnValue v{};
+            v.kind = OwnValue::Kind::Text;
+            v.text = unicodeText(r.data, 3, u16(r.data, 0), (static_cast<unsigned char>(r.data[2]) & 1) != 0);
+            facts.ownValues[pendingString] = v;
+            pendingString = {UINT32_MAX, UINT32_MAX};
         }
         return true;
     });
@@ -187,17 +245,21 @@ Hoja LeerXls(const std::string& path, const LimitesLectura& limites) {
         throw SheetError("El archivo .xls está dañado: " + freexlError(rc));
 
     Hoja sheet;
+    auto addOwn = [&](uint32_t r, uint32_t c, const OwnValue& v) {
+        switch (v.kind) {
+            case OwnValue::Kind::Number: sheet.addNumero(r + 1, c, v.number); break;
+            case OwnValue::Kind::Date: sheet.addFecha(r + 1, c, v.date); break;
+            case OwnValue::Kind::Text: sheet.addTexto(r + 1, c, sheet.textos.add(v.text)); break;
+            case OwnValue::Kind::Bool: sheet.addLogico(r + 1, c, v.code != 0); break;
+            case OwnValue::Kind::Error: sheet.addError(r + 1, c, sheet.textos.add(errorText(v.code))); break;
+        }
+    };
     for (unsigned int r = 0; r < rows && r < kMaxFilas; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue value;
             if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK || value.type == FREEXL_CELL_NULL) continue;
             if (sheet.cellCount() >= limites.maxCeldas) throw SheetError("La hoja tiene demasiadas celdas");
-            auto special = facts.boolsAndErrors.find({r, c});
-            if (special != facts.boolsAndErrors.end()) {
-                if (special->second.isError) sheet.addError(r + 1, c, sheet.textos.add(errorText(special->second.value)));
-                else sheet.addLogico(r + 1, c, special->second.value != 0);
-                continue;
-            }
+            if (facts.ownValues.count({r, c})) continue;  // added below
             switch (value.type) {
                 case FREEXL_CELL_INT: sheet.addNumero(r + 1, c, value.value.int_value); break;
                 case FREEXL_CELL_DOUBLE: sheet.addNumero(r + 1, c, value.value.double_value); break;
@@ -217,6 +279,12 @@ Hoja LeerXls(const std::string& path, const LimitesLectura& limites) {
                 default: break;
             }
         }
+    }
+    // Formula results and boolean or error constants, which freexl leaves out.
+    for (const auto& [cell, v] : facts.ownValues) {
+        if (cell.first >= kMaxFilas || cell.second >= 256) continue;
+        if (sheet.cellCount() >= limites.maxCeldas) throw SheetError("La hoja tiene demasiadas celdas");
+        addOwn(cell.first, cell.second, v);
     }
     sheet.finish();
     return sheet;
