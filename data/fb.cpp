@@ -901,6 +901,33 @@ std::size_t Statement::columnIndex(std::string_view name) const {
     throw Error("Campo desconocido: " + std::string(name));
 }
 
+ColumnKind Statement::columnKind(std::size_t index) const {
+    if (index >= impl_->output.fields.size()) throw Error("Columna fuera de rango: " + std::to_string(index));
+    const Field& f = impl_->output.fields[index];
+    switch (f.type) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        return f.scale < 0 ? ColumnKind::Decimal : ColumnKind::Integer;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return ColumnKind::Float;
+    case SQL_TYPE_DATE:
+        return ColumnKind::Date;
+    case SQL_TYPE_TIME:
+        return ColumnKind::Time;
+    case SQL_TIMESTAMP:
+        return ColumnKind::Timestamp;
+    case SQL_BLOB:
+        return ColumnKind::Blob;
+    case SQL_BOOLEAN:
+        return ColumnKind::Boolean;
+    default:
+        return ColumnKind::Text;
+    }
+}
+
 bool Statement::isNull(std::size_t index) const { return impl_->output.null(impl_->column(index)); }
 
 std::int64_t Statement::asInt64(std::size_t index) const {

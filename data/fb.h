@@ -45,6 +45,9 @@ struct Timestamp {
     bool operator==(const Timestamp&) const = default;
 };
 
+// What a result column holds, for code that turns values into texts.
+enum class ColumnKind { Integer, Decimal, Float, Date, Time, Timestamp, Text, Blob, Boolean };
+
 // Connection values of one database, as the session holds them.
 struct ConnectionSettings {
     std::string database;    // file path on the machine that holds it
@@ -144,6 +147,7 @@ public:
     std::size_t columnCount() const;
     std::string columnName(std::size_t index) const;
     std::size_t columnIndex(std::string_view name) const;
+    ColumnKind columnKind(std::size_t index) const;
     bool isNull(std::string_view column) const { return isNull(columnIndex(column)); }
     bool isNull(std::size_t index) const;
     // Null reads as 0, 0.0, empty text, a zero date.
