@@ -1,75 +1,233 @@
 // velmora-cli: the loads, downloads and tools of Velmora from a terminal.
+#include "cli/commands.h"
+#include "cli/connection.h"
+#include "cli/leer.h"
+#include "cli/options.h"
+#include "cli/terminal_port.h"
 #include "data/fb.h"
 #include "erp/demo.h"
 
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+namespace velmora::cli {
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kFailure = 1;
-constexpr int kUsage = 2;
+const std::set<std::string> kValueOptions{"--perfil", "--datos",     "--servidor", "--empresa",
+                                          "--usuario", "--log",      "--responder"};
 
-const char* kUsageText =
-    "Uso: velmora-cli [conexión] COMANDO [argumentos] [opciones]\n"
-    "\n"
-    "Comandos:\n"
-    "  demo CARPETA [--reemplazar]   crea la carpeta de datos de demostración: base de\n"
-    "                                configuración, empresas DEMO y PRUEBAS y el perfil \"Demo\"\n"
-    "\n"
-    "Opciones generales:\n"
-    "  -h, --help                    muestra esta ayuda\n";
+const char* kConnectionHelp =
+    "Conexión:\n"
+    "  --perfil NOMBRE     perfil de ProgramData.xml, como en la ventana de acceso\n"
+    "  --datos CARPETA     carpeta de datos, acceso local (en lugar de --perfil)\n"
+    "  --servidor HOST     con --datos: acceso por un servidor Firebird con TCP/IP\n"
+    "  --empresa NOMBRE    nombre corto de la empresa (por omisión, la primera de la lista)\n"
+    "  --usuario NOMBRE    usuario (por omisión SYSDBA)\n"
+    "  La contraseña se toma de la variable VELMORA_CLAVE; si no está, se pregunta sin eco.\n"
+    "  Sin --perfil ni --datos se usa la carpeta ./demo-data.\n";
 
-int runDemo(const std::vector<std::string>& args) {
-    std::string folder;
-    bool replace = false;
-    for (const std::string& arg : args) {
-        if (arg == "--reemplazar")
-            replace = true;
-        else if (arg == "-h" || arg == "--help") {
-            std::cout << "Uso: velmora-cli demo CARPETA [--reemplazar]\n\n"
-                         "Crea CARPETA/System/Config.fdb, las empresas CARPETA/DEMO.fdb y CARPETA/PRUEBAS.fdb\n"
-                         "y CARPETA/Microsip/ProgramData.xml con el perfil local \"Demo\".\n"
-                         "Una carpeta existente no se toca, salvo con --reemplazar.\n";
-            return kOk;
-        } else if (!arg.empty() && arg[0] == '-') {
-            std::cerr << "Opción desconocida: " << arg << "\n";
-            return kUsage;
-        } else if (folder.empty())
-            folder = arg;
-        else {
-            std::cerr << "Sobra el argumento: " << arg << "\n";
-            return kUsage;
-        }
+std::string usageText() {
+    std::ostringstream text;
+    text << "Uso: velmora-cli [conexión] COMANDO [argumentos] [opciones]\n\n"
+            "Comandos:\n"
+            "  demo CARPETA [--reemplazar]      crea una carpeta de datos de demostración\n"
+            "  empresas                         empresas que el usuario puede abrir\n"
+            "  leer ARCHIVO                     cómo se lee un libro: filas de la región y sus celdas\n"
+            "  cargar CARGA ARCHIVO [opciones]  carga un libro en la empresa\n"
+            "  descargar DESCARGA DESTINO       escribe un catálogo en un libro nuevo (.xlsx o .xls)\n\n"
+            "Cargas:    ";
+    for (const auto& c : loadCommands()) text << c.name << " ";
+    text << "\nDescargas: ";
+    for (const auto& c : downloadCommands()) text << c.name << " ";
+    text << "\n\n"
+         << kConnectionHelp
+         << "\nOpciones generales:\n"
+            "  --log ARCHIVO       guarda el log de la carga (UTF-8, como \"Guardar log como...\")\n"
+            "  --responder si|no   respuesta a las preguntas Sí/No (sin ella, se pregunta en la terminal)\n"
+            "  -h, --help          esta ayuda; \"velmora-cli cargar CARGA --help\" describe una carga\n\n"
+            "El log va a la salida estándar; los mensajes y la barra de progreso, a la de errores.\n"
+            "Códigos de salida: 0 terminado, 1 falla, 2 uso incorrecto, 3 cancelado (Ctrl-C).\n";
+    return text.str();
+}
+
+void printOptions(const std::vector<OptionHelp>& options) {
+    for (const OptionHelp& o : options) {
+        std::string name = o.name + (o.takesValue ? " VALOR" : "");
+        std::cout << "  " << name << std::string(name.size() < 22 ? 22 - name.size() : 1, ' ') << o.text << "\n";
     }
-    if (folder.empty()) {
-        std::cerr << "Falta la CARPETA.\nUso: velmora-cli demo CARPETA [--reemplazar]\n";
-        return kUsage;
+}
+
+void printLoadHelp(const LoadCommand& command) {
+    std::cout << "Uso: velmora-cli [conexión] cargar " << command.name << " ARCHIVO";
+    for (const OptionHelp& o : command.options) std::cout << " [" << o.name << (o.takesValue ? " VALOR" : "") << "]";
+    std::cout << " [--log ARCHIVO]\n\n" << command.description << "\n\nPlantilla (columnas del libro, (*) obligatoria):\n";
+    for (std::size_t i = 0; i < command.templateColumns.size(); ++i)
+        std::cout << "  " << static_cast<char>('A' + i) << "  " << command.templateColumns[i] << "\n";
+    std::cout << "\nOpciones:\n";
+    printOptions(command.options);
+    std::cout << "  --log ARCHIVO         guarda el log como \"Guardar log como...\"\n\n" << kConnectionHelp;
+}
+
+void printDownloadHelp(const DownloadCommand& command) {
+    std::cout << "Uso: velmora-cli [conexión] descargar " << command.name << " DESTINO\n\n"
+              << command.description << "\nDESTINO termina en .xlsx o .xls; un archivo existente se reemplaza.\n";
+    if (!command.options.empty()) {
+        std::cout << "\nOpciones:\n";
+        printOptions(command.options);
     }
-    velmora::erp::DemoSummary summary = velmora::erp::createDemo(folder, replace);
+    std::cout << "\n" << kConnectionHelp;
+}
+
+template <typename Command>
+const Command* find(const std::vector<Command>& commands, const std::string& name) {
+    for (const Command& c : commands)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+std::set<std::string> optionNames(const std::vector<OptionHelp>& options, std::set<std::string> more) {
+    more.insert(kConnectionOptions.begin(), kConnectionOptions.end());
+    for (const OptionHelp& o : options) more.insert(o.name);
+    return more;
+}
+
+std::optional<bool> answerOption(const CommandLine& line) {
+    auto answer = line.value("--responder");
+    if (!answer) return std::nullopt;
+    if (*answer == "si" || *answer == "sí") return true;
+    if (*answer == "no") return false;
+    throw UsageError{"--responder lleva si o no"};
+}
+
+int runDemo(const CommandLine& line) {
+    if (line.help) {
+        std::cout << "Uso: velmora-cli demo CARPETA [--reemplazar]\n\n"
+                     "Crea CARPETA/System/Config.fdb, las empresas CARPETA/DEMO.fdb y CARPETA/PRUEBAS.fdb\n"
+                     "y CARPETA/Microsip/ProgramData.xml con el perfil local \"Demo\".\n"
+                     "Una carpeta existente no se toca, salvo con --reemplazar.\n";
+        return kExitOk;
+    }
+    allowOnly(line, {"--reemplazar"});
+    if (line.words.size() != 2) throw UsageError{"Uso: velmora-cli demo CARPETA [--reemplazar]"};
+    erp::DemoSummary summary = erp::createDemo(line.words[1], line.flag("--reemplazar"));
     std::cout << "Datos de demostración en " << summary.folder.string() << "\n";
     for (const auto& file : summary.files) std::cout << "  " << file.string() << "\n";
-    return kOk;
+    return kExitOk;
+}
+
+int runLeerCommand(const CommandLine& line) {
+    if (line.help) {
+        std::cout << "Uso: velmora-cli leer ARCHIVO\n\nMuestra cómo lee el programa un libro: en la primera línea el "
+                     "número de filas\nde la región actual alrededor de A1, luego cada fila con sus textos separados "
+                     "por tabuladores.\n";
+        return kExitOk;
+    }
+    allowOnly(line, {});
+    if (line.words.size() != 2) throw UsageError{"Uso: velmora-cli leer ARCHIVO"};
+    return runLeer(line.words[1], std::cout, std::cerr);
+}
+
+int runCompanies(const CommandLine& line, TerminalPort& port) {
+    if (line.help) {
+        std::cout << "Uso: velmora-cli [conexión] empresas\n\nLista las empresas que el usuario puede abrir.\n\n"
+                  << kConnectionHelp;
+        return kExitOk;
+    }
+    allowOnly(line, optionNames({}, {}));
+    Session session;
+    if (!resolveSession(line, port, session)) return kExitFailure;
+    Tdm dm;
+    std::vector<std::string> companies;
+    if (!signIn(dm, port, session, companies)) return kExitFailure;
+    for (const std::string& name : companies) std::cout << name << "\n";
+    return kExitOk;
+}
+
+int exitCode(RunResult result) {
+    switch (result) {
+    case RunResult::Completed: return kExitOk;
+    case RunResult::Cancelled: return kExitCancelled;
+    default: return kExitFailure;
+    }
+}
+
+int runLoad(const CommandLine& line, TerminalPort& port) {
+    if (line.words.size() < 2) throw UsageError{"Falta la CARGA: velmora-cli cargar CARGA ARCHIVO"};
+    const LoadCommand* command = find(loadCommands(), line.words[1]);
+    if (!command) throw UsageError{"Carga desconocida: " + line.words[1]};
+    if (line.help) {
+        printLoadHelp(*command);
+        return kExitOk;
+    }
+    allowOnly(line, optionNames(command->options, {"--log", "--responder"}));
+    if (line.words.size() != 3) throw UsageError{"Uso: velmora-cli cargar " + command->name + " ARCHIVO"};
+    port.setAnswer(answerOption(line));
+    if (auto log = line.value("--log")) port.setSaveFile("Guardar log como...", *log);
+
+    Session session;
+    if (!resolveSession(line, port, session)) return kExitFailure;
+    Tdm dm;
+    if (!openCompany(line, dm, port, session)) return kExitFailure;
+    LoadLog log;
+    log.onLine([](const std::string& text) { std::cout << text << "\n"; });
+    cancelOnInterrupt();
+    return exitCode(command->run(dm, port, log, {line.words[2], line.flag("--encabezados")}, line));
+}
+
+int runDownloadCommand(const CommandLine& line, TerminalPort& port) {
+    if (line.words.size() < 2) throw UsageError{"Falta la DESCARGA: velmora-cli descargar DESCARGA DESTINO"};
+    const DownloadCommand* command = find(downloadCommands(), line.words[1]);
+    if (!command) throw UsageError{"Descarga desconocida: " + line.words[1]};
+    if (line.help) {
+        printDownloadHelp(*command);
+        return kExitOk;
+    }
+    allowOnly(line, optionNames(command->options, {"--responder"}));
+    if (line.words.size() != 3) throw UsageError{"Uso: velmora-cli descargar " + command->name + " DESTINO"};
+    port.setAnswer(answerOption(line));
+    port.setSaveFile("Guardar archivo como...", line.words[2]);
+
+    Session session;
+    if (!resolveSession(line, port, session)) return kExitFailure;
+    Tdm dm;
+    if (!openCompany(line, dm, port, session)) return kExitFailure;
+    cancelOnInterrupt();
+    switch (command->run(dm, port, line)) {
+    case DownloadResult::Saved: return kExitOk;
+    case DownloadResult::Cancelled: return kExitCancelled;
+    default: return kExitFailure;
+    }
+}
+
+int run(const std::vector<std::string>& args) {
+    TerminalPort port(std::cerr);
+    try {
+        CommandLine line = parseCommandLine(args, kValueOptions);
+        if (line.words.empty()) {
+            (line.help ? std::cout : std::cerr) << usageText();
+            return line.help ? kExitOk : kExitUsage;
+        }
+        const std::string& command = line.words[0];
+        if (command == "demo") return runDemo(line);
+        if (command == "leer") return runLeerCommand(line);
+        if (command == "empresas") return runCompanies(line, port);
+        if (command == "cargar") return runLoad(line, port);
+        if (command == "descargar") return runDownloadCommand(line, port);
+        throw UsageError{"Comando desconocido: " + command};
+    } catch (const UsageError& e) {
+        std::cerr << e.text << "\n\"velmora-cli --help\" muestra la ayuda.\n";
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        // The general error report.
+        port.hideProgress();
+        std::cerr << terminalText(e.what()) << "\n";
+        return kExitFailure;
+    }
 }
 
 }  // namespace
+}  // namespace velmora::cli
 
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "-h" || args[0] == "--help") {
-        (args.empty() ? std::cerr : std::cout) << kUsageText;
-        return args.empty() ? kUsage : kOk;
-    }
-    std::string command = args[0];
-    std::vector<std::string> rest(args.begin() + 1, args.end());
-    try {
-        if (command == "demo") return runDemo(rest);
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n";
-        return kFailure;
-    }
-    std::cerr << "Comando desconocido: " << command << "\n" << kUsageText;
-    return kUsage;
-}
+int main(int argc, char** argv) { return velmora::cli::run(std::vector<std::string>(argv + 1, argv + argc)); }

@@ -62,21 +62,31 @@ DemoSummary createDemo(const fs::path& folder, bool replace) {
     if (fs::exists(root) && !replace)
         throw db::Error("La carpeta ya existe: " + root.string() + " (use --reemplazar para crearla de nuevo)");
 
+    const bool existed = fs::exists(root);
     DemoSummary summary{root, {}};
     fs::path config = root / "System" / "Config.fdb";
     fs::path demo = root / "DEMO.fdb";
     fs::path tests = root / "PRUEBAS.fdb";
     fs::path profile = root / "Microsip" / "ProgramData.xml";
     for (const fs::path& file : {config, demo, tests, profile}) fs::remove(file);
-
-    createConfigDatabase(config, {"demo_config"});
-    summary.files.push_back(config);
-    createCompanyDatabase(demo, {"demo_company"});
-    summary.files.push_back(demo);
-    createCompanyDatabase(tests);
-    summary.files.push_back(tests);
-    writeFile(profile, demoProfileXml(root));
-    summary.files.push_back(profile);
+    try {
+        createConfigDatabase(config, {"demo_config"});
+        summary.files.push_back(config);
+        createCompanyDatabase(demo, {"demo_company"});
+        summary.files.push_back(demo);
+        createCompanyDatabase(tests);
+        summary.files.push_back(tests);
+        writeFile(profile, demoProfileXml(root));
+        summary.files.push_back(profile);
+    } catch (...) {
+        // Leave no half-made demo behind: a later run would take it for a finished one.
+        std::error_code ec;
+        if (existed)
+            for (const fs::path& file : summary.files) fs::remove(file, ec);
+        else
+            fs::remove_all(root, ec);
+        throw;
+    }
     return summary;
 }
 

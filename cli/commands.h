@@ -1,0 +1,40 @@
+// The loads and downloads velmora-cli offers, each with its help and its options.
+#pragma once
+
+#include "cli/options.h"
+#include "data/tdm.h"
+#include "sheet/download_frame.h"
+#include "sheet/load_log.h"
+#include "sheet/row_loader.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velmora::cli {
+
+struct OptionHelp {
+    std::string name;  // "--encabezados"
+    std::string text;  // the tab's own words
+    bool takesValue = false;
+};
+
+struct LoadCommand {
+    std::string name;
+    std::string description;
+    std::vector<std::string> templateColumns;  // as the tab lists them
+    std::vector<OptionHelp> options;
+    std::function<RunResult(Tdm&, UserPort&, LoadLog&, const LoadRequest&, const CommandLine&)> run;
+};
+
+struct DownloadCommand {
+    std::string name;
+    std::string description;
+    std::vector<OptionHelp> options;
+    std::function<DownloadResult(Tdm&, UserPort&, const CommandLine&)> run;
+};
+
+const std::vector<LoadCommand>& loadCommands();
+const std::vector<DownloadCommand>& downloadCommands();
+
+}  // namespace velmora::cli

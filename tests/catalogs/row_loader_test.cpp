@@ -1,0 +1,91 @@
+#include "data/platform.h"
+#include "sheet/row_loader.h"
+#include "tests/support/company_fixture.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace velmora {
+namespace {
+
+using test::Shown;
+
+// A loader that adds countries from columns A and B, trimming cells.
+class CountryWork : public RowWork {
+public:
+    explicit CountryWork(Tdm& dm) : dm_(dm) {}
+    std::vector<std::string> columns() const override { return {"A", "B"}; }
+    bool trimsCells() const override { return true; }
+    std::vector<std::size_t> requiredColumns() const override { return {1}; }
+    void begin(db::Transaction& tr) override {
+        tr_ = &tr;
+        insert_ = std::make_unique<db::Statement>(dm_.fdConexion,
+                                                  "INSERT INTO PAISES (PAIS_ID, NOMBRE, NOMBRE_ABREV) VALUES (-1, :N, :A)");
+    }
+    void row(const Row& row, LoadLog& log) override {
+        insert_->set("N", row[0]).set("A", row[1]).execute(*tr_);
+        log.add("NUEVO\t" + row[0]);
+    }
+
+private:
+    Tdm& dm_;
+    db::Transaction* tr_ = nullptr;
+    std::unique_ptr<db::Statement> insert_;
+};
+
+class RowLoaderTest : public test::CompanyTest {
+protected:
+    RunResult run(Loader loader, const test::Rows& rows, bool header = false) {
+        const auto path = test::writeWorkbook(folder / "libro.xlsx", rows);
+        CountryWork work(dm);
+        return runRowLoader(loaderSettings(loader), dm, port, log, {path, header}, work);
+    }
+    std::int64_t added() { return count("SELECT COUNT(*) FROM PAISES WHERE NOMBRE STARTING WITH 'P-'"); }
+};
+
+TEST_F(RowLoaderTest, HeaderRowIsCountedButNeverRead) {
+    EXPECT_EQ(run(Loader::Precios, {{"", "sin nombre en la cabecera"}, {"  P-1  ", " A "}, {"P-2", ""}}, true),
+              RunResult::Completed);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"NUEVO\tP-1", "IGNORADO\tLINEA: 3\tFALTA ALGUN CAMPO OBLIGATORIO",
+                                                     "TERMINADO"}));
+    EXPECT_EQ(port.eventRounds, 3);
+    EXPECT_EQ(query("SELECT NOMBRE_ABREV FROM PAISES WHERE NOMBRE = 'P-1'"), (test::Rows{{"A"}}));
+}
+
+TEST_F(RowLoaderTest, AnEmptyFirstKeyEndsAtOnce) {
+    EXPECT_EQ(run(Loader::Precios, {{"", "x"}, {"P-1", "A"}}), RunResult::Completed);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"TERMINADO"}));
+    EXPECT_EQ(port.messages, (std::vector<Shown>{{"TERMINADO", "EXPORTACION", Icon::Information}}));
+    EXPECT_EQ(added(), 0);
+}
+
+TEST_F(RowLoaderTest, CancelRollsBackAndLogsTheCancelLine) {
+    cancelFlag().raise();  // a press before the run does not count: the run lowers the flag
+    port.onEvents = [](int round) {
+        if (round == 2) cancelFlag().raise();
+    };
+    EXPECT_EQ(run(Loader::Precios, {{"P-1", "A"}, {"P-2", "B"}, {"P-3", "C"}}), RunResult::Cancelled);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"NUEVO\tP-1", "NUEVO\tP-2", "PROCESO CANCELADO POR EL USAURIO."}));
+    EXPECT_EQ(port.messages, (std::vector<Shown>{{"CANCELADO", "EXPORTACION", Icon::Information}}));
+    EXPECT_TRUE(port.saveDialogs.empty());
+    EXPECT_EQ(added(), 0);
+    EXPECT_FALSE(cancelFlag().raised());
+    EXPECT_FALSE(port.progressShown);
+}
+
+TEST_F(RowLoaderTest, DirectSaveCancelWritesTheLogInTheProgramFolder) {
+    const auto file = platform::writableProgramFolder() / "LOG_CLIENTES.TXT";
+    std::filesystem::remove(file);
+    port.onEvents = [](int) { cancelFlag().raise(); };
+    EXPECT_EQ(run(Loader::Clientes, {{"P-Ñandú", "A"}, {"P-2", "B"}}), RunResult::Cancelled);
+    EXPECT_EQ(log.lines().back(), "SE CANCELO EL PROCESO....");
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), "NUEVO\tP-\xD1" "and\xFA\r\nSE CANCELO EL PROCESO....\r\n");  // Windows-1252
+    std::filesystem::remove(file);
+    EXPECT_EQ(added(), 0);
+}
+
+}  // namespace
+}  // namespace velmora

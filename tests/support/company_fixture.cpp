@@ -1,0 +1,49 @@
+#include "tests/support/company_fixture.h"
+
+#include "sheet/libro.h"
+
+namespace velmora::test {
+
+std::string writeWorkbook(const std::filesystem::path& file, const Rows& rows) {
+    sheet::Spreadsheet book;
+    book.NewWorkbook();
+    int columns = 0;
+    for (const auto& row : rows) columns = std::max(columns, static_cast<int>(row.size()));
+    book.WriteBlock(static_cast<int>(rows.size()), columns, rows);
+    book.SaveWorkbookAs(file.string());
+    book.QuitSpreadsheet();
+    return file.string();
+}
+
+Rows readWorkbook(const std::filesystem::path& file) {
+    sheet::Spreadsheet book;
+    book.OpenWorkbook(file.string());
+    Rows rows;
+    for (int r = 1; r <= book.RegionRowCount(); ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < book.RegionColumnCount(); ++c) row.push_back(book.CellText(std::string(1, 'A' + c), r));
+        rows.push_back(row);
+    }
+    book.QuitSpreadsheet();
+    return rows;
+}
+
+void CompanyTest::SetUp() { dm.connectCompany(localSettings(freshCompany(folder))); }
+
+Rows CompanyTest::query(const std::string& sql) {
+    db::Transaction tr(dm.fdConexion);
+    tr.start();
+    db::Statement q(dm.fdConexion, sql);
+    q.open(tr);
+    Rows rows;
+    while (q.fetch()) {
+        std::vector<std::string> row;
+        for (std::size_t i = 0; i < q.columnCount(); ++i) row.push_back(q.asString(i));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::int64_t CompanyTest::count(const std::string& sql) { return std::stoll(query(sql).at(0).at(0)); }
+
+}  // namespace velmora::test
