@@ -42,6 +42,11 @@ std::string NumeroGeneral(double value, const Regional& regional) {
     if (!std::isfinite(value)) return "#NUM!";
     if (value == 0) return "0";
     char buffer[64];
+    // Whole numbers below 1E+15 print as they are; most cells are such.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        auto done = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+        return std::string(buffer, done.ptr);
+    }
     // "d.dddddddddddddde+XX": 15 significant digits, correctly rounded.
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
     std::string_view s(buffer, static_cast<size_t>(result.ptr - buffer));

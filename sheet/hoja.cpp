@@ -58,27 +58,33 @@ void Hoja::addError(uint32_t fila, uint32_t columna, uint32_t textoIndex) {
 }
 
 void Hoja::finish() {
-    if (sorted_) return;
-    auto byAddress = [](const ValorCelda& a, const ValorCelda& b) {
-        return a.fila != b.fila ? a.fila < b.fila : a.columna < b.columna;
-    };
-    std::stable_sort(cells_.begin(), cells_.end(), byAddress);
-    // Keep the last of equal addresses: reverse-unique keeps the first seen from the back.
-    std::reverse(cells_.begin(), cells_.end());
-    auto sameAddress = [](const ValorCelda& a, const ValorCelda& b) {
-        return a.fila == b.fila && a.columna == b.columna;
-    };
-    cells_.erase(std::unique(cells_.begin(), cells_.end(), sameAddress), cells_.end());
-    std::reverse(cells_.begin(), cells_.end());
-    sorted_ = true;
+    if (!sorted_) {
+        auto byAddress = [](const ValorCelda& a, const ValorCelda& b) {
+            return a.fila != b.fila ? a.fila < b.fila : a.columna < b.columna;
+        };
+        std::stable_sort(cells_.begin(), cells_.end(), byAddress);
+        // Keep the last of equal addresses: unique on the reversed run keeps it first.
+        std::reverse(cells_.begin(), cells_.end());
+        auto sameAddress = [](const ValorCelda& a, const ValorCelda& b) {
+            return a.fila == b.fila && a.columna == b.columna;
+        };
+        cells_.erase(std::unique(cells_.begin(), cells_.end(), sameAddress), cells_.end());
+        std::reverse(cells_.begin(), cells_.end());
+        sorted_ = true;
+    }
+    cells_.shrink_to_fit();
+    const uint32_t lastRow = cells_.empty() ? 0 : cells_.back().fila;
+    rowStart_.assign(static_cast<size_t>(lastRow) + 2, 0);
+    size_t next = 0;
+    for (uint32_t row = 0; row <= lastRow + 1; ++row) {
+        while (next < cells_.size() && cells_[next].fila < row) ++next;
+        rowStart_[row] = static_cast<uint32_t>(next);
+    }
 }
 
 std::pair<size_t, size_t> Hoja::rowRange(uint32_t fila) const {
-    auto first = std::lower_bound(cells_.begin(), cells_.end(), fila,
-                                  [](const ValorCelda& c, uint32_t f) { return c.fila < f; });
-    auto last = first;
-    while (last != cells_.end() && last->fila == fila) ++last;
-    return {static_cast<size_t>(first - cells_.begin()), static_cast<size_t>(last - cells_.begin())};
+    if (static_cast<size_t>(fila) + 1 >= rowStart_.size()) return {cells_.size(), cells_.size()};
+    return {rowStart_[fila], rowStart_[fila + 1]};
 }
 
 const ValorCelda* Hoja::find(uint32_t fila, uint32_t columna) const {

@@ -53,7 +53,11 @@ public:
     void addLogico(uint32_t fila, uint32_t columna, bool valor);
     void addError(uint32_t fila, uint32_t columna, uint32_t textoIndex);
 
-    // Sorts by address once all cells are in; a repeated address keeps the last value.
+    // Room for cells announced by the sheet (a hint, capped by the caller).
+    void reserve(size_t cells) { cells_.reserve(cells); }
+
+    // Sorts by address once all cells are in (a repeated address keeps the
+    // last value) and indexes the rows.
     void finish();
 
     size_t cellCount() const { return cells_.size(); }
@@ -70,6 +74,7 @@ private:
     std::pair<size_t, size_t> rowRange(uint32_t fila) const;
 
     std::vector<ValorCelda> cells_;
+    std::vector<uint32_t> rowStart_;  // cells of row r: [rowStart_[r], rowStart_[r + 1])
     bool sorted_ = true;
 };
 

@@ -3,6 +3,7 @@
 #include <expat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -20,14 +21,24 @@ namespace velmora::sheet {
 
 namespace {
 
+// "x:c" and "c" are the same element; one pass finds the end and the prefix.
 std::string_view localName(const char* name) {
-    const char* colon = std::strrchr(name, ':');
-    return colon ? std::string_view(colon + 1) : std::string_view(name);
+    const char* start = name;
+    const char* p = name;
+    for (; *p; ++p)
+        if (*p == ':') start = p + 1;
+    return std::string_view(start, static_cast<size_t>(p - start));
 }
 
-const char* attribute(const char** atts, std::string_view wanted) {
-    for (int i = 0; atts[i]; i += 2)
-        if (localName(atts[i]) == wanted) return atts[i + 1];
+// Attribute by local name ("id" finds r:id). Called for every cell, so it
+// avoids building views of every name it passes.
+const char* attribute(const char** atts, const char* wanted) {
+    for (int i = 0; atts[i]; i += 2) {
+        const char* name = atts[i];
+        if (name[0] == wanted[0] && std::strcmp(name, wanted) == 0) return atts[i + 1];
+        const char* colon = std::strchr(name, ':');
+        if (colon && std::strcmp(colon + 1, wanted) == 0) return atts[i + 1];
+    }
     return nullptr;
 }
 
@@ -41,9 +52,10 @@ public:
 
     bool has(const std::string& name) const { return locate(name) >= 0; }
 
-    // Streams the inflated part to `sink` in chunks; throws past `maxBytes`.
-    template <typename Sink>
-    void read(const std::string& name, uint64_t maxBytes, Sink&& sink) const {
+    // Streams the inflated part in chunks: `buffer(size)` gives where to put
+    // the next chunk and `sink(n)` takes it; throws past `maxBytes`.
+    template <typename Buffer, typename Sink>
+    void read(const std::string& name, uint64_t maxBytes, Buffer&& buffer, Sink&& sink) const {
         zip_int64_t index = locate(name);
         if (index < 0) throw SheetError("Al libro le falta la parte " + name);
         zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
@@ -56,14 +68,15 @@ public:
         }
         std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(file, zip_fclose);
         uint64_t total = 0;
-        std::vector<char> buffer(256 * 1024);
+        const size_t chunk = 256 * 1024;
         while (true) {
-            zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+            char* into = buffer(chunk);
+            zip_int64_t n = zip_fread(file, into, chunk);
             if (n < 0) throw SheetError("El libro está dañado (parte " + name + "): " + zip_file_strerror(file));
             if (n == 0) break;
             total += static_cast<uint64_t>(n);
             if (total > maxBytes) throw SheetError("La parte " + name + " del libro excede el tamaño admitido");
-            sink(buffer.data(), static_cast<size_t>(n));
+            sink(static_cast<size_t>(n));
         }
     }
 
@@ -140,9 +153,16 @@ void parsePart(const Package& package, const std::string& name, uint64_t maxByte
         throw SheetError("El libro está dañado (parte " + name + ", línea " +
                          std::to_string(XML_GetCurrentLineNumber(parser.get())) + "): " + why);
     };
-    package.read(name, maxBytes, [&](const char* data, size_t size) {
-        if (XML_Parse(parser.get(), data, static_cast<int>(size), XML_FALSE) != XML_STATUS_OK) fail();
-    });
+    package.read(
+        name, maxBytes,
+        [&](size_t size) {
+            auto* buffer = static_cast<char*>(XML_GetBuffer(parser.get(), static_cast<int>(size)));
+            if (!buffer) throw SheetError("Memoria insuficiente para leer el libro");
+            return buffer;
+        },
+        [&](size_t size) {
+            if (XML_ParseBuffer(parser.get(), static_cast<int>(size), XML_FALSE) != XML_STATUS_OK) fail();
+        });
     if (XML_Parse(parser.get(), "", 0, XML_TRUE) != XML_STATUS_OK) fail();
 }
 
@@ -331,7 +351,9 @@ public:
         : sheet_(sheet), sharedCount_(sharedCount), xfIsDate_(xfIsDate), date1904_(date1904), limits_(limits) {}
 
     void start(std::string_view name, const char** atts) override {
-        if (name == "row") {
+        if (name == "dimension") {
+            reserveFor(attribute(atts, "ref"));
+        } else if (name == "row") {
             const char* r = attribute(atts, "r");
             uint32_t next = r ? static_cast<uint32_t>(std::strtoul(r, nullptr, 10)) : row_ + 1;
             if (next < 1 || next > kMaxFilas) return fail("número de fila no válido");
@@ -364,6 +386,20 @@ public:
     }
 
 private:
+    // The sheet's own claim of its used range sizes the cell store up front
+    // (capped: the claim is not trusted).
+    void reserveFor(const char* ref) {
+        if (!ref) return;
+        std::string_view range(ref);
+        size_t colon = range.find(':');
+        uint32_t firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;
+        if (colon == std::string_view::npos || !parseReference(range.substr(0, colon), firstColumn, firstRow) ||
+            !parseReference(range.substr(colon + 1), lastColumn, lastRow) || lastRow < firstRow || lastColumn < firstColumn)
+            return;
+        uint64_t cells = static_cast<uint64_t>(lastRow - firstRow + 1) * (lastColumn - firstColumn + 1);
+        sheet_.reserve(static_cast<size_t>(std::min<uint64_t>({cells, limits_.maxCeldas, 8'000'000})));
+    }
+
     void startCell(const char** atts) {
         inCell_ = true;
         hasValue_ = false;
