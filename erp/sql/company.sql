@@ -2159,8 +2159,8 @@ END^
    percentage (TIPO_DSCTO 'P') or an amount ('I') of the amount after the
    line discounts; taxes of the articles are charged when the supplier
    carries taxes: percentage taxes on the net amount, per-unit taxes as
-   units x CONTENIDO_UMED x UNIDADES_IMPUESTO x CUOTA_IMPTO.  With V_SOLO_LECTURA other than
-   'S' the totals are stored in the document */
+   units x CONTENIDO_UMED x UNIDADES_IMPUESTO x CUOTA_IMPTO.  With
+   V_SOLO_LECTURA other than 'S' the totals are stored in the document */
 CREATE PROCEDURE CALC_TOTALES_DOCTO_CM (
   V_DOCTO_CM_ID INTEGER,
   V_SOLO_LECTURA CHAR(1))
