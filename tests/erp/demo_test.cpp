@@ -38,7 +38,7 @@ TEST(Demo, CreatesConfigurationCompaniesAndProfile) {
 
     fs::path config = root / "System" / "Config.fdb";
     EXPECT_EQ(countRows(config, "SELECT COUNT(*) FROM EMPRESAS WHERE NOMBRE_CORTO IN ('DEMO', 'PRUEBAS')"), 2);
-    EXPECT_EQ(countRows(config, "SELECT COUNT(*) FROM USUARIOS WHERE ACCESO_EMPRESAS = 'T'"), 1);
+    EXPECT_EQ(countRows(config, "SELECT COUNT(*) FROM USUARIOS WHERE NOMBRE = 'ADMIN' AND ACCESO_EMPRESAS = 'T'"), 1);
     EXPECT_GE(countRows(config, "SELECT COUNT(*) FROM EMPRESAS_USUARIOS"), 1);
 
     // Sample catalogs, readable by a user who signs in with the ERP's role.
