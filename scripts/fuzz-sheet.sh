@@ -9,6 +9,8 @@ seconds="${FUZZ_SECONDS:-600}"
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_xlsx fuzz_xlsx_xml fuzz_xls)
 
+. scripts/deps.sh
+velmora_install_deps clang libclang-rt-dev   # libFuzzer and the sanitizers; only this script needs them
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j1 --target "${targets[@]}"
 

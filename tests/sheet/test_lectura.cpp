@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "paquete.h"
+#include "sheet/cfb.h"
 #include "sheet/error.h"
 #include "sheet/libro.h"
 
@@ -209,6 +211,90 @@ TEST(CellText, AddressingErrors) {
     EXPECT_EQ(book.CellText("XFD", 1048576), "");
     book.QuitSpreadsheet();
     EXPECT_THROW(book.RegionRowCount(), SheetError);
+}
+
+}  // namespace
+
+namespace {
+
+uint16_t U16(const std::string& b, size_t at) {
+    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+std::string Record(uint16_t type, const std::string& data) {
+    std::string r;
+    r += static_cast<char>(type & 0xFF);
+    r += static_cast<char>(type >> 8);
+    r += static_cast<char>(data.size() & 0xFF);
+    r += static_cast<char>(data.size() >> 8);
+    return r + data;
+}
+
+// Offset of the record of `type` at or after `from`, walking record headers.
+size_t FindRecord(const std::string& stream, size_t from, uint16_t type) {
+    for (size_t at = from; at + 4 <= stream.size(); at += 4 + U16(stream, at + 2))
+        if (U16(stream, at) == type) return at;
+    return std::string::npos;
+}
+
+std::string ReadWorkbookStream(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    return *CompoundFile::parse(bytes)->stream("Workbook");
+}
+
+void WriteCompound(const std::string& path, const std::string& stream) {
+    std::ofstream(path, std::ios::binary) << CompoundFileWithWorkbook(stream);
+}
+
+TEST(LecturaXls, ActiveSheetFromWindow1) {
+    TempDir dir;
+    std::string stream = ReadWorkbookStream(Fixture("muestra.xls"));
+    size_t window = FindRecord(stream, 0, 0x003D);
+    ASSERT_NE(window, std::string::npos);
+    stream[window + 4 + 10] = 1;  // itabCur: the second tab, "Otra"
+    WriteCompound(dir.file("otra.xls"), stream);
+    Spreadsheet book(kPunto);
+    book.OpenWorkbook(dir.file("otra.xls"));
+    EXPECT_EQ(book.CellText("A", 1), "hoja que no es la activa");
+}
+
+TEST(LecturaXls, FormulaResultsAsSpreadsheetsCacheThem) {
+    // The records Excel writes for formula cells: the cached result in the
+    // FORMULA record, and for a text result a STRING record after it.
+    TempDir dir;
+    Spreadsheet writer(kPunto);
+    writer.NewWorkbook();
+    writer.WriteBlock(1, 1, {{"x"}});
+    writer.SaveWorkbookAs(dir.file("base.xls"));
+    std::string stream = ReadWorkbookStream(dir.file("base.xls"));
+
+    auto formula = [](uint16_t column, const std::string& result) {
+        std::string d = {0, 0, static_cast<char>(column), 0, 15, 0};
+        d += result;
+        d += std::string("\x00\x00\x00\x00\x00\x00\x00\x00", 6) + std::string("\x01\x00\x1D", 3);  // grbit, chn, =TRUE
+        return Record(0x0006, d);
+    };
+    double number = 2.5;
+    std::string numberBytes(reinterpret_cast<const char*>(&number), 8);
+    std::string cells = formula(1, std::string("\x00\x00\x00\x00\x00\x00\xFF\xFF", 8)) +
+                        Record(0x0207, std::string("\x04\x00\x00hola", 7)) +
+                        formula(2, std::string("\x01\x00\x01\x00\x00\x00\xFF\xFF", 8)) +
+                        formula(3, numberBytes) +
+                        formula(4, std::string("\x02\x00\x17\x00\x00\x00\xFF\xFF", 8));
+    size_t sheetStart = FindRecord(stream, 0, 0x000A) + 4;  // after the globals' EOF
+    size_t sheetEnd = FindRecord(stream, sheetStart, 0x000A);
+    stream.insert(sheetEnd, cells);
+    WriteCompound(dir.file("formulas.xls"), stream);
+
+    Spreadsheet book(kPunto);
+    book.OpenWorkbook(dir.file("formulas.xls"));
+    EXPECT_EQ(book.CellText("A", 1), "x");
+    EXPECT_EQ(book.CellText("B", 1), "hola");
+    EXPECT_EQ(book.CellText("C", 1), "VERDADERO");
+    EXPECT_EQ(book.CellText("D", 1), "2.5");
+    EXPECT_EQ(book.CellText("E", 1), "#REF!");
+    EXPECT_EQ(book.RegionRowCount(), 1);
 }
 
 }  // namespace
