@@ -86,6 +86,22 @@ std::string saveLogDirectly(const LoadLog& log, const std::string& logName) {
     return file.string();
 }
 
+void standardCompletion(RunSteps& steps) {
+    steps.addFinished();
+    steps.offerLogSave();
+    steps.showFinalBox();
+    steps.quitSpreadsheet();
+    steps.commitIfActive();
+    steps.hideProgress();
+}
+
+void standardFailure(RunSteps& steps, const std::string& text) {
+    steps.showFailureBox(text);
+    steps.quitSpreadsheet();
+    steps.rollback();
+    steps.hideProgress();
+}
+
 namespace {
 
 std::string trimmed(std::string text) {
@@ -97,7 +113,7 @@ std::string trimmed(std::string text) {
 }
 
 // One run of the row loader.
-class Run {
+class Run : public RunSteps {
 public:
     Run(const LoaderSettings& settings, Tdm& dm, UserPort& port, LoadLog& log, RowWork& work)
         : settings_(settings), transaction_(dm.*settings.transaction), port_(port), log_(log), work_(work),
@@ -113,6 +129,30 @@ public:
         }
     }
 
+    // The steps a loader may order its own way.
+    LoadLog& log() override { return log_; }
+    int currentRow() const override { return current_; }
+    void addFinished() override { log_.add("TERMINADO"); }
+    void offerLogSave() override { velmora::offerLogSave(port_, log_, settings_.logName); }
+    void saveLogDirectly() override { velmora::saveLogDirectly(log_, settings_.logName); }
+    void showFinalBox() override { port_.message("TERMINADO", "EXPORTACION", Icon::Information); }
+    void showFailureBox(const std::string& text) override { showFailure(port_, text); }
+    void quitSpreadsheet() override {
+        if (opened_) workbook_.QuitSpreadsheet();
+        opened_ = false;
+    }
+    void commitIfActive() override {
+        if (transaction_.active()) transaction_.commit();
+    }
+    void rollback() override {
+        try {
+            transaction_.rollback();
+        } catch (const std::exception&) {
+            // The handle is gone either way; the first failure is the one to report.
+        }
+    }
+    void hideProgress() override { port_.hideProgress(); }
+
 private:
     RunResult walk(const LoadRequest& request) {
         workbook_.OpenWorkbook(request.path);
@@ -123,10 +163,11 @@ private:
         work_.begin(transaction_);
         const int rows = workbook_.RegionRowCount();
         for (int n = 1; n <= rows; ++n) {
+            current_ = n;
             if (settings_.watchesCancel && cancelFlag().raised()) return cancelled();
             if (!(request.header && n == 1)) {
                 Row row = read(n);
-                if (row[work_.keyColumn()].empty()) break;
+                if (work_.endsAtEmptyKey() && row[work_.keyColumn()].empty()) break;
                 if (missesRequired(row))
                     log_.ignored(n, kMissingField);
                 else
@@ -136,7 +177,8 @@ private:
             port_.processEvents();
         }
         work_.finish(log_);
-        return completed();
+        work_.complete(*this);
+        return RunResult::Completed;
     }
 
     Row read(int n) const {
@@ -153,46 +195,30 @@ private:
         return std::any_of(required_.begin(), required_.end(), [&](std::size_t i) { return row[i].empty(); });
     }
 
-    RunResult completed() {
-        log_.add("TERMINADO");
-        offerLogSave(port_, log_, settings_.logName);
-        port_.message("TERMINADO", "EXPORTACION", Icon::Information);
-        quit();
-        if (transaction_.active()) transaction_.commit();
-        port_.hideProgress();
-        return RunResult::Completed;
-    }
-
     RunResult cancelled() {
         cancelFlag().lower();
         transaction_.rollback();
         if (settings_.directSave) {
             log_.add("SE CANCELO EL PROCESO....");
-            saveLogDirectly(log_, settings_.logName);
+            saveLogDirectly();
         } else {
             log_.add("PROCESO CANCELADO POR EL USAURIO.");
         }
         port_.message("CANCELADO", "EXPORTACION", Icon::Information);
-        quit();
-        port_.hideProgress();
+        quitSpreadsheet();
+        hideProgress();
         return RunResult::Cancelled;
     }
 
     RunResult failed(const std::string& text) {
-        showFailure(port_, text);
-        quit();
         try {
-            transaction_.rollback();
-        } catch (const std::exception&) {
-            // The handle is gone either way; the first failure is the one to report.
+            work_.fail(*this, text);
+        } catch (const std::exception& e) {
+            // A loader's own failure steps failed too (a log file that cannot be
+            // written): the run still ends rolled back, with both texts shown.
+            standardFailure(*this, text + "\r" + e.what());
         }
-        port_.hideProgress();
         return RunResult::Failed;
-    }
-
-    void quit() {
-        if (opened_) workbook_.QuitSpreadsheet();
-        opened_ = false;
     }
 
     const LoaderSettings& settings_;
@@ -204,6 +230,7 @@ private:
     const std::vector<std::size_t> required_;
     sheet::Spreadsheet workbook_;
     bool opened_ = false;
+    int current_ = 0;
 };
 
 }  // namespace

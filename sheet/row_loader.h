@@ -42,6 +42,31 @@ struct Row {
     const std::string& operator[](std::size_t i) const { return cells.at(i); }
 };
 
+// The single steps a run closes with. A loader whose tab orders its end or its failure
+// its own way composes them; the others keep the frame's order.
+class RunSteps {
+public:
+    virtual ~RunSteps() = default;
+    virtual LoadLog& log() = 0;
+    // The worksheet row being handled when the run ended; 0 before the first row.
+    virtual int currentRow() const = 0;
+    virtual void addFinished() = 0;                            // "TERMINADO" in the load log
+    virtual void offerLogSave() = 0;                           // save-log dialog, loader's log name
+    virtual void saveLogDirectly() = 0;                        // program folder + log name, no question
+    virtual void showFinalBox() = 0;                           // "TERMINADO" captioned "EXPORTACION"
+    virtual void showFailureBox(const std::string& text) = 0;  // "Ocurrio un error..."
+    virtual void quitSpreadsheet() = 0;
+    virtual void commitIfActive() = 0;
+    virtual void rollback() = 0;                               // never throws: the handle goes either way
+    virtual void hideProgress() = 0;
+};
+
+// The frame's own end steps: "TERMINADO", the save-log dialog, the final box, quit,
+// commit, hide the progress bar.
+void standardCompletion(RunSteps& steps);
+// The frame's own failure path: the failure box, quit, rollback, hide the progress bar.
+void standardFailure(RunSteps& steps, const std::string& text);
+
 // What a loader adds to the frame.
 class RowWork {
 public:
@@ -51,6 +76,8 @@ public:
     virtual bool trimsCells() const { return false; }
     // Index (into columns()) of the column whose empty cell ends the data.
     virtual std::size_t keyColumn() const { return 0; }
+    // False for loaders that handle every row of the region, empty key or not.
+    virtual bool endsAtEmptyKey() const { return true; }
     // Columns that must be filled; a row missing one is logged
     // "IGNORADO ‹tab› LINEA: n ‹tab› FALTA ALGUN CAMPO OBLIGATORIO" and skipped.
     virtual std::vector<std::size_t> requiredColumns() const { return {}; }
@@ -59,6 +86,9 @@ public:
     virtual void row(const Row& row, LoadLog& log) = 0;
     // After the last row, before "TERMINADO".
     virtual void finish(LoadLog&) {}
+    // The end of a completed run and the failure path (see RunSteps).
+    virtual void complete(RunSteps& steps) { standardCompletion(steps); }
+    virtual void fail(RunSteps& steps, const std::string& text) { standardFailure(steps, text); }
 };
 
 struct LoadRequest {
