@@ -23,5 +23,7 @@ for target in "${targets[@]}"; do
   echo "== $target for ${seconds}s"
   ./build-fuzz/tests/sheet/fuzz/"$target" "$work" "$seeds" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
-    -artifact_prefix=build-fuzz/artifacts/"$target"- -print_final_stats=1 2>&1 | tail -n 25
+    -artifact_prefix=build-fuzz/artifacts/"$target"- -print_final_stats=1 2>&1 | tail -n 25 \
+    || { echo "== $target stopped on a finding: see build-fuzz/artifacts/"; status=1; }
 done
+exit "${status:-0}"

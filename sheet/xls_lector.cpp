@@ -3,9 +3,12 @@
 // tell: the active sheet, encryption, formula results (freexl skips formula
 // cells) and booleans and errors (which it reports as plain integers).
 #include <freexl.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -168,6 +171,138 @@ BiffFacts scanBiff(std::string_view stream) {
     return facts;
 }
 
+// freexl trusts the lengths inside records (a FORMAT record claiming more
+// characters than it holds makes it read past its buffer), so every record it
+// reads is checked first. Returns the first problem found, empty when sound.
+class RecordCheck {
+public:
+    explicit RecordCheck(std::string_view stream) : stream_(stream) {}
+
+    std::string run() {
+        if (stream_.size() < 8 || u16(stream_, 0) != 0x0809 || u16(stream_, 2) < 4 || u16(stream_, 4) != 0x0600)
+            return "sólo se admiten libros de Excel 97 o posterior (BIFF8)";
+        size_t at = 0;
+        while (at + 4 <= stream_.size()) {
+            uint16_t type = u16(stream_, at), length = u16(stream_, at + 2);
+            if (length > kMaxRecord) return "registro demasiado largo";
+            if (at + 4 + length > stream_.size()) return "registro cortado al final del libro";
+            std::string_view data = stream_.substr(at + 4, length);
+            if (type == 0x00FC) {
+                std::string why = checkSharedStrings(at);
+                if (!why.empty()) return why;
+            } else if (!recordIsSound(type, data)) {
+                return "registro 0x" + hex(type) + " no válido";
+            }
+            at += 4 + static_cast<size_t>(length);
+        }
+        return {};
+    }
+
+private:
+    static constexpr uint16_t kMaxRecord = 8224;
+
+    static std::string hex(uint16_t v) {
+        char b[8];
+        std::snprintf(b, sizeof b, "%04X", v);
+        return b;
+    }
+
+    // A string of `count` characters whose flags byte is at `flagsAt` fits in `data`.
+    static bool stringFits(std::string_view data, size_t flagsAt, size_t count) {
+        if (flagsAt >= data.size()) return count == 0 && flagsAt <= data.size();
+        size_t width = (static_cast<unsigned char>(data[flagsAt]) & 1) ? 2 : 1;
+        return flagsAt + 1 + count * width <= data.size();
+    }
+
+    static bool recordIsSound(uint16_t type, std::string_view d) {
+        switch (type) {
+            case 0x0809: return d.size() >= 8;                                              // BOF
+            case 0x0042: case 0x0022: return d.size() >= 2;                                 // CODEPAGE, DATEMODE
+            case 0x00E0: return d.size() >= 20;                                             // XF
+            case 0x041E: return d.size() >= 5 && stringFits(d, 4, u16(d, 2));              // FORMAT
+            case 0x0085: return d.size() >= 8 && stringFits(d, 7, static_cast<unsigned char>(d[6]));  // BOUNDSHEET
+            case 0x0200: return d.size() >= 14;                                             // DIMENSIONS
+            case 0x0203: return d.size() >= 14;                                             // NUMBER
+            case 0x027E: return d.size() >= 10;                                             // RK
+            case 0x00BD: return d.size() >= 6 && (d.size() - 6) % 6 == 0;                   // MULRK
+            case 0x00FD: return d.size() >= 10;                                             // LABELSST
+            case 0x0205: return d.size() >= 8;                                              // BOOLERR
+            case 0x0204: case 0x00D6: return d.size() >= 9 && stringFits(d, 8, u16(d, 6));  // LABEL, RSTRING
+            case 0x0006: return d.size() >= 20;                                             // FORMULA
+            case 0x0207: return d.size() >= 3 && stringFits(d, 2, u16(d, 0));               // STRING
+            default: return true;
+        }
+    }
+
+    // The shared-string table and its CONTINUE records, walked string by
+    // string: every claimed string must be there, and nothing may overrun.
+    std::string checkSharedStrings(size_t sstAt) {
+        std::vector<std::string_view> pieces;
+        for (size_t at = sstAt; at + 4 <= stream_.size();) {
+            uint16_t type = u16(stream_, at), length = u16(stream_, at + 2);
+            if ((at != sstAt && type != 0x003C) || length > kMaxRecord || at + 4 + length > stream_.size()) break;
+            pieces.push_back(stream_.substr(at + 4, length));
+            at += 4 + static_cast<size_t>(length);
+        }
+        size_t piece = 0, pos = 8;
+        if (pieces[0].size() < 8) return "tabla de textos dañada";
+        const uint32_t unique = u32(pieces[0], 4);
+        auto take = [&](size_t n) -> bool {  // skips n bytes of non-character data
+            while (n > 0) {
+                if (piece >= pieces.size()) return false;
+                size_t room = pieces[piece].size() - pos;
+                size_t step = std::min(room, n);
+                pos += step;
+                n -= step;
+                if (pos == pieces[piece].size() && n > 0) { ++piece; pos = 0; }
+            }
+            return true;
+        };
+        auto nextByte = [&](uint8_t& out) -> bool {
+            while (piece < pieces.size() && pos >= pieces[piece].size()) { ++piece; pos = 0; }
+            if (piece >= pieces.size()) return false;
+            out = static_cast<uint8_t>(pieces[piece][pos++]);
+            return true;
+        };
+        for (uint32_t i = 0; i < unique; ++i) {
+            uint8_t lo, hi, flags;
+            if (!nextByte(lo) || !nextByte(hi) || !nextByte(flags)) return "tabla de textos dañada";
+            size_t chars = lo | static_cast<size_t>(hi) << 8;
+            size_t runs = 0, ext = 0;
+            if (flags & 0x08) {
+                uint8_t a, b;
+                if (!nextByte(a) || !nextByte(b)) return "tabla de textos dañada";
+                runs = a | static_cast<size_t>(b) << 8;
+            }
+            if (flags & 0x04) {
+                uint8_t b[4];
+                for (uint8_t& x : b)
+                    if (!nextByte(x)) return "tabla de textos dañada";
+                ext = b[0] | static_cast<size_t>(b[1]) << 8 | static_cast<size_t>(b[2]) << 16 | static_cast<size_t>(b[3]) << 24;
+            }
+            // Characters may continue in the next record after a new flags byte.
+            size_t width = (flags & 1) ? 2 : 1;
+            while (chars > 0) {
+                if (piece >= pieces.size()) return "tabla de textos dañada";
+                if (pos >= pieces[piece].size()) {
+                    if (++piece >= pieces.size()) return "tabla de textos dañada";
+                    pos = 0;
+                    width = (static_cast<uint8_t>(pieces[piece][pos++]) & 1) ? 2 : 1;
+                    continue;
+                }
+                size_t fit = std::min(chars, (pieces[piece].size() - pos) / width);
+                if (fit == 0) return "tabla de textos dañada";
+                pos += fit * width;
+                chars -= fit;
+            }
+            if (!take(runs * 4) || !take(ext)) return "tabla de textos dañada";
+        }
+        return {};
+    }
+
+    std::string_view stream_;
+};
+
 std::string freexlError(int code) {
     switch (code) {
         case FREEXL_FILE_NOT_FOUND: return "no se puede leer el archivo";
@@ -192,6 +327,35 @@ std::optional<Fecha> dateFromFreexl(const char* text) {
     }
     return std::nullopt;
 }
+
+// A private temporary file, removed when it goes out of scope.
+class TempFile {
+public:
+    explicit TempFile(const std::string& bytes) {
+        const char* dir = std::getenv("TMPDIR");
+        path_ = std::string(dir && *dir ? dir : "/tmp") + "/velmora-xls-XXXXXX";
+        int fd = mkstemp(path_.data());
+        if (fd < 0) throw SheetError("No se puede crear un archivo temporal para leer el libro");
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        if (done != bytes.size()) {
+            std::remove(path_.c_str());
+            throw SheetError("No se puede escribir un archivo temporal para leer el libro");
+        }
+    }
+    ~TempFile() { std::remove(path_.c_str()); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 std::string readWholeFile(const std::string& path, uint64_t maxBytes) {
     std::ifstream in(path, std::ios::binary);
@@ -218,11 +382,17 @@ Hoja LeerXls(const std::string& path, const LimitesLectura& limites) {
     if (!stream) throw SheetError("El archivo .xls está dañado: no contiene un libro de Excel");
     BiffFacts facts = scanBiff(*stream);
     if (facts.encrypted) throw SheetError("El libro está protegido con contraseña; guárdelo sin contraseña");
+    if (std::string why = RecordCheck(*stream).run(); !why.empty()) throw SheetError("El archivo .xls está dañado: " + why);
+    if (facts.encrypted) throw SheetError("El libro está protegido con contraseña; guárdelo sin contraseña");
     bytes.clear();
     bytes.shrink_to_fit();
 
+    // freexl reads the container itself, and its container code trusts the
+    // file's sector tables. It gets a clean container of our own making that
+    // holds only the workbook stream we already extracted and checked.
+    TempFile clean(CompoundFileWithWorkbook(std::move(*stream)));
     const void* handle = nullptr;
-    int rc = freexl_open(path.c_str(), &handle);
+    int rc = freexl_open(clean.path().c_str(), &handle);
     std::unique_ptr<const void, int (*)(const void*)> guard(handle, freexl_close);
     if (rc != FREEXL_OK) throw SheetError("El archivo .xls está dañado: " + freexlError(rc));
 
