@@ -58,6 +58,22 @@ std::string RenameStream(std::string file, const std::string& name) {
     return file;
 }
 
+// Our own .xls with one record of `type` changed by `patch` (offsets in its data).
+std::string PatchedXls(uint16_t type, size_t offset, const std::string& bytes) {
+    std::string file = XlsFrom({{"x", "y"}});
+    std::string stream = *CompoundFile::parse(file)->stream("Workbook");
+    for (size_t at = 0; at + 4 <= stream.size();) {
+        uint16_t t = static_cast<uint16_t>(static_cast<unsigned char>(stream[at]) | static_cast<unsigned char>(stream[at + 1]) << 8);
+        size_t length = static_cast<unsigned char>(stream[at + 2]) | static_cast<unsigned char>(stream[at + 3]) << 8;
+        if (t == type) {
+            stream.replace(at + 4 + offset, bytes.size(), bytes);
+            break;
+        }
+        at += 4 + length;
+    }
+    return CompoundFileWithWorkbook(stream);
+}
+
 struct BadCase {
     const char* name;
     std::function<void(const std::string& path)> make;
@@ -137,6 +153,13 @@ TEST(BadInput, FailsWithAClearText) {
          [](const std::string& p) { WriteFile(p, RenameStream(XlsFrom({{"x"}}), "Otra")); }, "no contiene"},
         {"truncated xls",
          [](const std::string& p) { WriteFile(p, XlsFrom({{"x"}}).substr(0, 1000)); }, "dañado"},
+        {"xls FORMAT longer than its record",
+         [](const std::string& p) { WriteFile(p, PatchedXls(0x041E, 2, "\xFF\xFF")); }, "registro 0x041E"},
+        {"xls shared strings claiming more than they hold",
+         [](const std::string& p) { WriteFile(p, PatchedXls(0x00FC, 4, std::string("\x00\x01\x00\x00", 4))); },
+         "tabla de textos"},
+        {"xls before Excel 97",
+         [](const std::string& p) { WriteFile(p, PatchedXls(0x0809, 0, std::string("\x00\x05", 2))); }, "BIFF8"},
         {"xls with broken FAT",
          [](const std::string& p) {
              std::string file = XlsFrom({{"x"}});
