@@ -32,7 +32,10 @@ void testCredentials(Tdm& dm, Session& session) {
     dm.connectConfig(configSettings(session));
 }
 
-std::vector<std::string> companiesOf(Tdm& dm, const std::string& user) {
+std::vector<std::string> companiesOf(Tdm& dm, const std::string& user, const TraceLine& trace) {
+    auto note = [&](const std::string& line) {
+        if (trace) trace(line);
+    };
     dm.fdTransConfig.restart();
     db::Statement access(dm.fdConexionConfig,
                          "select ACCESO_EMPRESAS,USUARIO_ID from USUARIOS where upper(nombre) = upper(:C_Usuario)");
@@ -44,25 +47,38 @@ std::vector<std::string> companiesOf(Tdm& dm, const std::string& user) {
         userId = access.asInt64("USUARIO_ID");
     }
     access.close();
+    note("se cargan las empresas...");
 
     std::vector<std::string> names;
-    bool all = kind == "T" || upper(user) == "SYSDBA";
-    db::Statement list(dm.fdConexionConfig,
-                       all ? "select nombre_corto from empresas"
-                           : "select e.nombre_corto from empresas_usuarios eu left join empresas e "
-                             "on(e.empresa_id =eu.empresa_id) where eu.usuario_id = :N_UsuarioID");
-    if (!all) list.set("N_UsuarioID", userId);
-    list.open(dm.fdTransConfig);
-    while (list.fetch()) names.push_back(list.asString(std::size_t{0}));
+    if (kind == "T" || upper(user) == "SYSDBA") {
+        note("Todas las empresas y/o es SYSDBA");
+        db::Statement all(dm.fdConexionConfig, "select nombre_corto from empresas");
+        all.open(dm.fdTransConfig);
+        while (all.fetch()) names.push_back(all.asString(std::size_t{0}));
+    } else {
+        note("Empresas asignadas al usuario " + user);
+        db::Statement assigned(dm.fdConexionConfig,
+                               "select e.nombre_corto from empresas_usuarios eu left join empresas e "
+                               "on(e.empresa_id =eu.empresa_id) where eu.usuario_id = :N_UsuarioID");
+        assigned.set("N_UsuarioID", userId);
+        assigned.open(dm.fdTransConfig);
+        note("MUESTRA LAS EMPRESAS");
+        while (assigned.fetch()) {
+            names.push_back(assigned.asString(std::size_t{0}));
+            note("Empresa: " + names.back());
+        }
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
 
-void connectCompany(Tdm& dm, Session& session, const std::string& companyName) {
+void connectCompany(Tdm& dm, Session& session, const std::string& companyName, const TraceLine& trace) {
     session.user = upper(session.user);
     session.companyName = companyName;
     session.databasePath = session.dataFolder + companyName + ".fdb";
+    if (trace) trace("Se inicia conexion a empresa: " + session.databasePath);
     dm.connectCompany(companySettings(session));
+    if (trace) trace("Se conecto a la base.\t" + session.databasePath);
     dm.fdTrans.start();
 }
 

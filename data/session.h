@@ -5,6 +5,7 @@
 
 #include "data/tdm.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,16 @@ db::ConnectionSettings companySettings(const Session& session);
 // means wrong credentials, server, protocol or data folder.
 void testCredentials(Tdm& dm, Session& session);
 
+// Receives the run-trace lines of the steps below (the windows keep them; the
+// command line does not).
+using TraceLine = std::function<void(const std::string& line)>;
+
 // The short names of the companies the user may open ("T" access or SYSDBA: all of
 // them; otherwise those assigned), sorted as the company list shows them.
-std::vector<std::string> companiesOf(Tdm& dm, const std::string& user);
+std::vector<std::string> companiesOf(Tdm& dm, const std::string& user, const TraceLine& trace = {});
 
 // Upper-cases the user, builds the database path, connects the company and starts fdTrans.
-void connectCompany(Tdm& dm, Session& session, const std::string& companyName);
+void connectCompany(Tdm& dm, Session& session, const std::string& companyName, const TraceLine& trace = {});
 
 // Highest VERSION_DB of the company database, read in fdTransOnLine.
 int databaseVersion(Tdm& dm);

@@ -1,0 +1,39 @@
+// velmora: the desktop program.
+#include "app/app_context.h"
+#include "app/main_window.h"
+#include "app/qt_port.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QTranslator>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (QStyle* style = QStyleFactory::create("Quorva 2025"))
+        QApplication::setStyle(style);
+    else
+        QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setApplicationName("Velmora");
+    // Qt's own dialogs (file choosers, buttons) in Spanish, like the rest of the program.
+    QTranslator qtSpanish;
+    if (qtSpanish.load("qtbase_es", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtSpanish);
+
+    velmora::Tdm dm;
+    velmora::QtPort port;
+    velmora::AppContext context(dm, port);
+    velmora::TfrmVelmor window(context);
+    port.setParent(&window);
+    port.setProgressBar(window.pProgreso, window.pPieProgreso);
+    bool ending = false;
+    context.endProgram = [&] {
+        if (ending) return;
+        ending = true;
+        window.hide();
+        QTimer::singleShot(0, &app, &QApplication::quit);
+    };
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,204 @@
+#include "app/main_window.h"
+
+#include "app/about_box.h"
+#include "app/company_window.h"
+#include "app/login_window.h"
+#include "app/pages.h"
+#include "app/virtual_host.h"
+#include "data/platform.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+QWidget* pendingPage(const QString& caption, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    auto* title = new QLabel(caption, page);
+    title->setStyleSheet("font-size: 16pt; font-weight: bold");
+    layout->addWidget(title);
+    layout->addWidget(new QLabel("Disponible próximamente", page));
+    layout->addStretch();
+    return page;
+}
+
+TfrmVelmor::TfrmVelmor(AppContext& context, QWidget* parent) : QMainWindow(parent), context_(context) {
+    setObjectName("TfrmVelmor");
+    setWindowTitle("Velmora 3.0");
+    buildMenu();
+
+    pagePrincipal = new QTabWidget(this);
+    pagePrincipal->setObjectName("pagePrincipal");
+    pagePrincipal->setTabPosition(QTabWidget::East);
+    for (const Folder& folder : mainFolders())
+        pagePrincipal->addTab(folder.pages.empty() ? documentsPage() : folderPage(folder), folder.caption);
+
+    pPieProgreso = new QWidget(this);
+    pPieProgreso->setObjectName("pPieProgreso");
+    pProgreso = new QProgressBar(pPieProgreso);
+    pProgreso->setObjectName("pProgreso");
+    pProgreso->hide();
+    btnCancelar = new QPushButton("Cancelar", pPieProgreso);
+    btnCancelar->setObjectName("btnCancelar");
+    connect(btnCancelar, &QPushButton::clicked, this, [] { cancelFlag().raise(); });
+    auto* progress = new QHBoxLayout(pPieProgreso);
+    progress->setContentsMargins(4, 2, 4, 2);
+    progress->addWidget(pProgreso, 1);
+    btnCancelar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    progress->addWidget(btnCancelar, 0, Qt::AlignRight);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 0);
+    layout->addWidget(pagePrincipal, 1);
+    layout->addWidget(pPieProgreso);
+    setCentralWidget(central);
+
+    statusBar()->setObjectName("estBarra");
+    for (int i = 0; i < 3; ++i) {
+        estBarraPanels[i] = new QLabel(this);
+        statusBar()->addWidget(estBarraPanels[i], i == 0 ? 3 : 1);
+    }
+
+    frmAyudaInfo = new TfrmAyudaInfo(this);
+    frmEmpresa = new TfrmEmpresa(context_, this);
+    frmEmpresa->showDatabasePath = [this](const std::string& path) { showDatabasePath(path); };
+    frmLogin = new TfrmLogin(context_, this);
+    frmLogin->onAccepted = [this] { frmEmpresa->exec(); };
+
+    resize(1100, 720);
+    if (QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmVelmor::buildMenu() {
+    QMenu* file = menuBar()->addMenu("Archivo");
+    file->addAction("Salir", this, &QWidget::close);
+    QMenu* info = menuBar()->addMenu("Información");
+    info->addAction("Acerca de", this, [this] {
+        frmAyudaInfo->adjustSize();
+        frmAyudaInfo->move(geometry().center() - frmAyudaInfo->rect().center());
+        frmAyudaInfo->exec();
+    });
+}
+
+QWidget* TfrmVelmor::folderPage(const Folder& folder) {
+    auto* page = new QWidget(this);
+    auto* tabs = new QTabWidget(page);
+    for (const SubPage& sub : folder.pages) {
+        QWidget* content = sub.factory ? sub.factory(context_, *this, tabs) : pendingPage(sub.caption, tabs);
+        int index = tabs->addTab(content, sub.caption);
+        if (QString(sub.caption) == folder.firstShown) tabs->setCurrentIndex(index);
+    }
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(tabs, 1);
+    if (QString(folder.caption) == "Políticas de descuento") {
+        cheActualizarPolitica = new QCheckBox("Actualizar Política", page);
+        cheEliminarDetalle = new QCheckBox("Si actualiza, eliminar detalle", page);
+        // They serve the policy loads; until those exist they stay inactive.
+        cheActualizarPolitica->setEnabled(false);
+        cheEliminarDetalle->setEnabled(false);
+        layout->addWidget(cheActualizarPolitica);
+        layout->addWidget(cheEliminarDetalle);
+    }
+    return page;
+}
+
+QWidget* TfrmVelmor::documentsPage() {
+    auto* page = new QWidget(this);
+    auto* tabs = new QTabWidget(page);
+    for (const DocumentPage& doc : documentPages()) {
+        auto* grid = new QWidget(tabs);
+        auto* layout = new QGridLayout(grid);
+        for (std::size_t i = 0; i < doc.buttons.size(); ++i) {
+            const DocumentButton& d = doc.buttons[i];
+            auto* b = new QToolButton(grid);
+            b->setText(d.caption);
+            b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            b->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+            b->setIconSize(QSize(64, 64));
+            b->setMinimumSize(220, 130);
+            b->setEnabled(d.open != nullptr);
+            if (d.open) {
+                DocumentOpener open = d.open;
+                connect(b, &QToolButton::clicked, this, [this, open] { open(context_, *this, this); });
+            }
+            layout->addWidget(b, static_cast<int>(i / 3), static_cast<int>(i % 3));
+        }
+        layout->setRowStretch(2, 1);
+        layout->setColumnStretch(3, 1);
+        int index = tabs->addTab(grid, doc.caption);
+        if (QString(doc.caption) == mainFolders().back().firstShown) tabs->setCurrentIndex(index);
+    }
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(tabs);
+    return page;
+}
+
+void TfrmVelmor::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (started_) return;
+    started_ = true;
+    QTimer::singleShot(0, this, [this] { startSession(); });
+}
+
+void TfrmVelmor::startSession() {
+    context_.trace.start();
+    context_.trace.append("Inicia ");
+    host::MSP_VirtualUI_Init();
+    if (host::MSP_VirtualUI_VirtualizadoActivo()) {
+        context_.trace.append("Se esta virtualizando");
+        context_.virtualised = true;
+        Session& s = context_.session;
+        s.user = host::MSP_VirtualUI_UsuarioVirtual();
+        s.password = host::MSP_VirtualUI_ClaveVirtual();
+        context_.trace.append("Usuario: " + s.user);
+        // Never the password itself: trace files are plain text.
+        context_.trace.append("Pass: ********");
+        s.accessKind = "1";
+        s.server.clear();
+        s.protocol.clear();
+        s.dataFolder = platform::environment("VELMORA_VIRTUAL_DATOS").value_or("C:\\Microsip datos\\");
+        frmEmpresa->exec();
+    } else {
+        context_.virtualised = false;
+        frmLogin->exec();
+    }
+    host::MSP_VirtualUI_Shutdown();
+}
+
+void TfrmVelmor::showDatabasePath(const std::string& path) { estBarraPanels[0]->setText(QString::fromStdString(path)); }
+
+void TfrmVelmor::registerRunButton(QAbstractButton* button) { runButtons_.push_back(button); }
+
+void TfrmVelmor::runExclusive(const std::function<void()>& run) {
+    if (running_) return;
+    running_ = true;
+    for (QAbstractButton* b : runButtons_) b->setEnabled(false);
+    try {
+        run();
+    } catch (const std::exception& e) {
+        // The general error report of the program.
+        pProgreso->hide();
+        context_.port.message(e.what(), "", Icon::Error);
+    }
+    for (QAbstractButton* b : runButtons_) b->setEnabled(true);
+    running_ = false;
+}
+
+}  // namespace velmora

@@ -1,0 +1,58 @@
+#include "app/pages.h"
+
+#include "app/tabs/places_tab.h"
+
+namespace velmora {
+
+const std::vector<Folder>& mainFolders() {
+    static const std::vector<Folder> folders{
+        {"Artículos",
+         {{"Alta de Artículos", nullptr},
+          {"Precios Artículos", nullptr},
+          {"Puntos de reorden", nullptr},
+          {"Datos Particulares Artículos", nullptr},
+          {"Impuestos de artículos", nullptr},
+          {"Claves SAT", nullptr},
+          {"Claves artículos", nullptr},
+          {"Clasificadores", nullptr},
+          {"Asigna Clasificador al Artículo", nullptr},
+          {"Crear Juegos", nullptr},
+          {"Etiquetas de artículos", nullptr},
+          {"Factores de venta", nullptr},
+          {"Imagenes", nullptr}},
+         "Alta de Artículos"},
+        {"Otros",
+         {{"Alta de Clientes", nullptr},
+          {"Alta de Proveedores", nullptr},
+          {"Paises, Edos, Cds.", makePlacesTab},
+          {"RFC LCO", nullptr}},
+         "Alta de Clientes"},
+        {"Políticas de descuento",
+         {{"Pol. Dscto. Promo", nullptr},
+          {"Pol.Dscto.Cliente", nullptr},
+          {"Pol.Dscto. Artículos", nullptr},
+          {"Pol.Dscto.Volumen", nullptr},
+          {"Pol.Dscto.Máximo", nullptr}},
+         "Pol. Dscto. Promo"},
+        {"Documentos", {}, "Exportar"},
+    };
+    return folders;
+}
+
+const std::vector<DocumentPage>& documentPages() {
+    static const std::vector<DocumentPage> pages{
+        {"Importar",
+         {{"Importar Entrada", nullptr},
+          {"Importar Salida", nullptr},
+          {"Importar documento de compras", nullptr},
+          {"Importar documento de ventas", nullptr},
+          {"Importar lista de documento de ventas", nullptr}}},
+        {"Exportar",
+         {{"Exportar documento Ventas", nullptr},
+          {"Exportar lista  de documentos de ventas", nullptr},
+          {"Exportar Punto de venta", nullptr}}},
+    };
+    return pages;
+}
+
+}  // namespace velmora

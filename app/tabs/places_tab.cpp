@@ -1,0 +1,109 @@
+#include "app/tabs/places_tab.h"
+
+#include "app/tabs/tab_parts.h"
+#include "catalogs/partners/places.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+// One of the blocks "País", "Estados", "Ciudades": the template and its two buttons.
+QGroupBox* block(const QString& title, const std::vector<std::string>& columns, QPushButton* download,
+                 QPushButton* load, QWidget* parent) {
+    auto* box = new QGroupBox(title, parent);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(download);
+    buttons->addWidget(load);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(templateList(columns, box));
+    layout->addLayout(buttons);
+    return box;
+}
+
+}  // namespace
+
+PlacesTab::PlacesTab(AppContext& context, RunHost& host, QWidget* parent)
+    : QWidget(parent), context_(context), host_(host) {
+    setObjectName("tabPaisesEdosCds");
+    edRutaPEC = new QLineEdit(this);
+    edRutaPEC->setObjectName("edRutaPEC");
+    btnExaminaPEC = button("Examinar", "btnExaminaPEC", this);
+    cheEncabezadoPEC = new QCheckBox("El archivo contiene encabezados.", this);
+    cheEncabezadoPEC->setObjectName("cheEncabezadoPEC");
+    btnDescargaPais = button("Descargar", "btnDescargaPais", this);
+    btnCargaPaises = button("Cargar", "btnCargaPaises", this);
+    btnDescargaEdo = button("Descargar", "btnDescargaEdo", this);
+    btnCargaEdo = button("Cargar", "btnCargaEdo", this);
+    btnDescargaCD = button("Descargar", "btnDescargaCD", this);
+    btnCargaCD = button("Cargar", "btnCargaCD", this);
+    mLogPEC = logBox(log_, "mLogPEC", this);
+
+    auto* path = new QHBoxLayout;
+    path->addWidget(edRutaPEC, 1);
+    path->addWidget(btnExaminaPEC);
+    auto* blocks = new QHBoxLayout;
+    blocks->addWidget(block("País", places::kCountryTemplate, btnDescargaPais, btnCargaPaises, this));
+    blocks->addWidget(block("Estados", places::kStateTemplate, btnDescargaEdo, btnCargaEdo, this));
+    blocks->addWidget(block("Ciudades", places::kCityTemplate, btnDescargaCD, btnCargaCD, this));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel("Ruta del archivo de Excel", this));
+    layout->addLayout(path);
+    layout->addWidget(cheEncabezadoPEC);
+    layout->addLayout(blocks);
+    layout->addWidget(new QLabel("Log", this));
+    layout->addWidget(mLogPEC, 1);
+
+    for (QPushButton* b : {btnDescargaPais, btnCargaPaises, btnDescargaEdo, btnCargaEdo, btnDescargaCD, btnCargaCD})
+        host_.registerRunButton(b);
+    connect(btnExaminaPEC, &QPushButton::clicked, this, [this] { btnExaminaPECClick(); });
+    connect(btnCargaPaises, &QPushButton::clicked, this, [this] { btnCargaPaisesClick(); });
+    connect(btnCargaEdo, &QPushButton::clicked, this, [this] { btnCargaEdoClick(); });
+    connect(btnCargaCD, &QPushButton::clicked, this, [this] { btnCargaCDClick(); });
+    connect(btnDescargaPais, &QPushButton::clicked, this, [this] { btnDescargaPaisClick(); });
+    connect(btnDescargaEdo, &QPushButton::clicked, this, [this] { btnDescargaEdoClick(); });
+    connect(btnDescargaCD, &QPushButton::clicked, this, [this] { btnDescargaCDClick(); });
+}
+
+LoadRequest PlacesTab::request() const { return {edRutaPEC->text().toStdString(), cheEncabezadoPEC->isChecked()}; }
+
+void PlacesTab::btnExaminaPECClick() { chooseWorkbook(context_.port, edRutaPEC); }
+
+void PlacesTab::btnCargaPaisesClick() {
+    host_.runExclusive([this] { places::loadCountries(context_.dm, context_.port, log_, request()); });
+}
+
+void PlacesTab::btnCargaEdoClick() {
+    host_.runExclusive([this] { places::loadStates(context_.dm, context_.port, log_, request()); });
+}
+
+void PlacesTab::btnCargaCDClick() {
+    host_.runExclusive([this] { places::loadCities(context_.dm, context_.port, log_, request()); });
+}
+
+void PlacesTab::btnDescargaPaisClick() {
+    host_.runExclusive([this] { places::downloadCountries(context_.dm, context_.port); });
+}
+
+void PlacesTab::btnDescargaEdoClick() {
+    host_.runExclusive([this] { places::downloadStates(context_.dm, context_.port); });
+}
+
+void PlacesTab::btnDescargaCDClick() {
+    host_.runExclusive([this] { places::downloadCities(context_.dm, context_.port); });
+}
+
+QWidget* makePlacesTab(AppContext& context, RunHost& host, QWidget* parent) {
+    return new PlacesTab(context, host, parent);
+}
+
+}  // namespace velmora

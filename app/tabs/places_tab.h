@@ -1,0 +1,50 @@
+// The tab "Paises, Edos, Cds.": one path field and header box for three loads, their
+// template lists, load and download buttons, and the shared log mLogPEC.
+#pragma once
+
+#include "app/app_context.h"
+#include "app/run_host.h"
+#include "sheet/load_log.h"
+#include "sheet/row_loader.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace velmora {
+
+class PlacesTab : public QWidget {
+    Q_OBJECT
+public:
+    PlacesTab(AppContext& context, RunHost& host, QWidget* parent = nullptr);
+
+    void btnExaminaPECClick();
+    void btnCargaPaisesClick();
+    void btnCargaEdoClick();
+    void btnCargaCDClick();
+    void btnDescargaPaisClick();
+    void btnDescargaEdoClick();
+    void btnDescargaCDClick();
+
+    QLineEdit* edRutaPEC;
+    QPushButton* btnExaminaPEC;
+    QCheckBox* cheEncabezadoPEC;
+    QPushButton *btnDescargaPais, *btnCargaPaises;
+    QPushButton *btnDescargaEdo, *btnCargaEdo;
+    QPushButton *btnDescargaCD, *btnCargaCD;
+    QPlainTextEdit* mLogPEC;
+
+private:
+    LoadRequest request() const;
+
+    AppContext& context_;
+    RunHost& host_;
+    LoadLog log_;
+};
+
+QWidget* makePlacesTab(AppContext& context, RunHost& host, QWidget* parent);
+
+}  // namespace velmora

@@ -1,0 +1,47 @@
+#include "app/tabs/tab_parts.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace velmora {
+
+void chooseWorkbook(UserPort& port, QLineEdit* pathField) {
+    auto file = port.chooseOpenFile({"Selecciona un archivo de texto",
+                                     "Excel|*.xls|Excel XLSX|*.xlsx|Todos los archivos (*.*)|*.*", "", ""});
+    if (file) pathField->setText(QString::fromStdString(*file));
+}
+
+QListWidget* templateList(const std::vector<std::string>& columns, QWidget* parent) {
+    auto* list = new QListWidget(parent);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        std::string letter = i < 26 ? std::string(1, static_cast<char>('A' + i))
+                                    : std::string(1, static_cast<char>('A' + i / 26 - 1)) +
+                                          static_cast<char>('A' + i % 26);
+        list->addItem(QString::fromStdString(letter + "  " + columns[i]));
+    }
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setMaximumHeight(list->sizeHintForRow(0) * static_cast<int>(columns.size() + 1) + 6);
+    return list;
+}
+
+QPlainTextEdit* logBox(LoadLog& log, const QString& objectName, QWidget* parent) {
+    auto* box = new QPlainTextEdit(parent);
+    box->setObjectName(objectName);
+    box->setReadOnly(true);
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    log.onClear([box] { box->clear(); });
+    log.onLine([box](const std::string& line) { box->appendPlainText(QString::fromStdString(line)); });
+    return box;
+}
+
+QPushButton* button(const QString& caption, const QString& objectName, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(objectName);
+    return b;
+}
+
+}  // namespace velmora
