@@ -123,6 +123,7 @@ public:
         if (settings_.watchesCancel) cancelFlag().lower();
         log_.clear();
         try {
+            work_.start(log_);
             return walk(request);
         } catch (const std::exception& e) {
             return failed(e.what());

@@ -81,6 +81,9 @@ public:
     // Columns that must be filled; a row missing one is logged
     // "IGNORADO ‹tab› LINEA: n ‹tab› FALTA ALGUN CAMPO OBLIGATORIO" and skipped.
     virtual std::vector<std::size_t> requiredColumns() const { return {}; }
+    // Right after the load log is cleared, before the workbook is opened: lines the
+    // tab shows while the file opens.
+    virtual void start(LoadLog&) {}
     // Once the transaction is started: prepare the run's statements.
     virtual void begin(db::Transaction& transaction) = 0;
     virtual void row(const Row& row, LoadLog& log) = 0;
