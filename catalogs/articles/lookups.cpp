@@ -1,0 +1,39 @@
+#include "catalogs/articles/lookups.h"
+
+#include "sheet/download_frame.h"
+
+namespace velmora::articles {
+
+Lookup::Lookup(db::Attachment& connection, std::string_view sql, std::string_view parameter)
+    : query_(connection, sql), parameter_(parameter) {}
+
+bool Lookup::find(db::Transaction& transaction, const std::string& text) {
+    query_.set(parameter_, text);
+    if (query_.openFirst(transaction)) return true;
+    query_.close();
+    return false;
+}
+
+std::int64_t Lookup::id(db::Transaction& transaction, const std::string& text, std::string_view column) {
+    if (!find(transaction, text)) return 0;
+    std::int64_t value = query_.asInt64(column);
+    query_.close();
+    return value;
+}
+
+ArticleFinder::ArticleFinder(db::Attachment& connection, std::string_view byNameSql, std::string_view byKeySql)
+    : byName_(connection, byNameSql, "NOMBRE"), byKey_(connection, byKeySql, "CLAVE_ARTICULO") {}
+
+std::int64_t ArticleFinder::find(db::Transaction& transaction, const std::string& name, const std::string& key) {
+    if (std::int64_t id = byName_.id(transaction, name, "ARTICULO_ID")) return id;
+    if (key.empty()) return 0;
+    return byKey_.id(transaction, key, "ARTICULO_ID");
+}
+
+std::string keyCell(const db::Statement& query, std::string_view column) { return "'" + cell(query, column); }
+
+std::string cell(const db::Statement& query, std::string_view column) {
+    return fieldText(query, query.columnIndex(column));
+}
+
+}  // namespace velmora::articles

@@ -1,0 +1,25 @@
+// The tab "Factores de venta": switches the sales factor of existing articles on or off
+// and sets its value from a workbook, and writes every article's factor to a workbook.
+#pragma once
+
+#include "data/tdm.h"
+#include "sheet/download_frame.h"
+#include "sheet/load_log.h"
+#include "sheet/row_loader.h"
+#include "sheet/user_port.h"
+
+#include <string>
+#include <vector>
+
+namespace velmora::articles {
+
+// lstFactorVenta: the template and its hints.
+extern const std::vector<std::string> kSalesFactorTemplate;
+
+// btnCargaFactoresClick ("Cargar Factores"); the tab's only box is the header box.
+RunResult loadSalesFactors(Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request);
+
+// btnDescargaFactoresClick ("Descargar Factores"): key, name, flag and factor of every article.
+DownloadResult downloadSalesFactors(Tdm& dm, UserPort& port);
+
+}  // namespace velmora::articles
