@@ -34,7 +34,7 @@ struct PriceQueries {
           lastPosition(c, "select MAX(POSICION) NID from PRECIOS_EMPRESA"),
           insertList(c,
                      "INSERT INTO PRECIOS_EMPRESA (PRECIO_EMPRESA_ID, NOMBRE, POSICION, USUARIO_ULT_MODIF, "
-                     "FECHA_HORA_ULT_MODIF) VALUES (-1, :NOMBRE, :POSICION, :USUARIO_ULT_MODIF, 'now')"),
+                     "FECHA_HORA_ULT_MODIF) VALUES (-1, :NOMBRE, :POSICION, :USUARIO_ULT_MODIF, 'now');"),
           article(c, "SELECT * FROM ARTICULOS WHERE NOMBRE =:NOMBRE ",
                   "SELECT * FROM CLAVES_ARTICULOS WHERE CLAVE_ARTICULO=:CLAVE_ARTICULO"),
           currencyByKey(c,
