@@ -193,6 +193,7 @@ public:
             } else if (!recordIsSound(type, data)) {
                 return "registro 0x" + hex(type) + " no válido";
             }
+            if (std::string why = checkCellPlace(type, data); !why.empty()) return why;
             at += 4 + static_cast<size_t>(length);
         }
         return {};
@@ -200,6 +201,47 @@ public:
 
 private:
     static constexpr uint16_t kMaxRecord = 8224;
+
+    // freexl sizes a sheet's cell table from its DIMENSIONS record and then
+    // stores cells into it: one DIMENSIONS per sheet, before its cells, and
+    // every cell inside it.
+    std::string checkCellPlace(uint16_t type, std::string_view d) {
+        if (type == 0x0809) {
+            dimensionsSeen_ = false;
+            rows_ = columns_ = 0;
+            return {};
+        }
+        if (type == 0x0200) {
+            uint32_t firstRow = u32(d, 0), endRow = u32(d, 4);
+            uint16_t firstColumn = u16(d, 8), endColumn = u16(d, 10);
+            if (dimensionsSeen_ || firstRow > endRow || endRow > 65536 || firstColumn > endColumn || endColumn > 256)
+                return "registro DIMENSIONS no válido";
+            dimensionsSeen_ = true;
+            rows_ = endRow;
+            columns_ = endColumn;
+            return {};
+        }
+        uint32_t row = 0, firstColumn = 0, lastColumn = 0;
+        switch (type) {
+            case 0x0203: case 0x027E: case 0x00FD: case 0x0204: case 0x00D6: case 0x0205: case 0x0006: case 0x0201:
+                row = u16(d, 0);
+                firstColumn = lastColumn = u16(d, 2);
+                break;
+            case 0x00BD: case 0x00BE:  // MULRK, MULBLANK: row, first column, ..., last column
+                if (d.size() < 6) return "registro 0x" + hex(type) + " no válido";
+                row = u16(d, 0);
+                firstColumn = u16(d, 2);
+                lastColumn = u16(d, d.size() - 2);
+                if (lastColumn < firstColumn ||
+                    (type == 0x00BD && (d.size() - 6) / 6 != lastColumn - firstColumn + 1))
+                    return "registro 0x" + hex(type) + " no válido";
+                break;
+            default: return {};
+        }
+        if (!dimensionsSeen_ || row >= rows_ || lastColumn >= columns_)
+            return "celda fuera de las dimensiones de la hoja";
+        return {};
+    }
 
     static std::string hex(uint16_t v) {
         char b[8];
@@ -230,6 +272,8 @@ private:
             case 0x0204: case 0x00D6: return d.size() >= 9 && stringFits(d, 8, u16(d, 6));  // LABEL, RSTRING
             case 0x0006: return d.size() >= 20;                                             // FORMULA
             case 0x0207: return d.size() >= 3 && stringFits(d, 2, u16(d, 0));               // STRING
+            case 0x0201: return d.size() >= 6;                                              // BLANK
+            case 0x00BE: return d.size() >= 6;                                              // MULBLANK
             default: return true;
         }
     }
@@ -301,6 +345,8 @@ private:
     }
 
     std::string_view stream_;
+    bool dimensionsSeen_ = false;
+    uint32_t rows_ = 0, columns_ = 0;
 };
 
 std::string freexlError(int code) {

@@ -265,7 +265,7 @@ TEST(LecturaXls, FormulaResultsAsSpreadsheetsCacheThem) {
     TempDir dir;
     Spreadsheet writer(kPunto);
     writer.NewWorkbook();
-    writer.WriteBlock(1, 1, {{"x"}});
+    writer.WriteBlock(1, 5, {{"x"}});  // the sheet's dimensions take in columns A to E
     writer.SaveWorkbookAs(dir.file("base.xls"));
     std::string stream = ReadWorkbookStream(dir.file("base.xls"));
 
