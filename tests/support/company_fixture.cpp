@@ -15,13 +15,24 @@ std::string writeWorkbook(const std::filesystem::path& file, const Rows& rows) {
     return file.string();
 }
 
+namespace {
+
+// "A" for 0, "Z" for 25, "AA" for 26 ...
+std::string columnLetters(int index) {
+    std::string letters;
+    for (int n = index + 1; n > 0; n = (n - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return letters;
+}
+
+}  // namespace
+
 Rows readWorkbook(const std::filesystem::path& file) {
     sheet::Spreadsheet book;
     book.OpenWorkbook(file.string());
     Rows rows;
     for (int r = 1; r <= book.RegionRowCount(); ++r) {
         std::vector<std::string> row;
-        for (int c = 0; c < book.RegionColumnCount(); ++c) row.push_back(book.CellText(std::string(1, 'A' + c), r));
+        for (int c = 0; c < book.RegionColumnCount(); ++c) row.push_back(book.CellText(columnLetters(c), r));
         rows.push_back(row);
     }
     book.QuitSpreadsheet();
