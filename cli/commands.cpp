@@ -1,6 +1,12 @@
 #include "cli/commands.h"
 
+#include "catalogs/articles/article_download.h"
+#include "catalogs/articles/particular_data.h"
+#include "catalogs/articles/prices.h"
+#include "catalogs/articles/reorder.h"
+#include "catalogs/articles/sales_factors.h"
 #include "catalogs/partners/places.h"
+#include "sheet/valores.h"
 
 namespace velmora::cli {
 
@@ -24,23 +30,157 @@ DownloadCommand placeDownload(const char* name, const char* what, DownloadResult
             [download](Tdm& dm, UserPort& port, const CommandLine&) { return download(dm, port); }};
 }
 
+// ---- article tabs: "Precios Artículos", "Puntos de reorden", "Datos Particulares
+// Artículos", "Factores de venta" and the downloads of "Alta de Artículos"
+
+const OptionHelp kArticleHeaderOption{"--encabezados", "El archivo tiene encabezados (la fila 1 no se lee)"};
+const OptionHelp kWarehouseOption{"--almacen", "almacén, por su nombre exacto (ventana \"Almácen\")", true};
+
+// The user the company connection signed in with, which is the session's user name.
+std::string connectedUser(Tdm& dm) {
+    db::Transaction transaction(dm.fdConexion);
+    transaction.start();
+    db::Statement query(dm.fdConexion, "SELECT CURRENT_USER FROM RDB$DATABASE");
+    std::string user = query.openFirst(transaction) ? query.asString(0) : "";
+    transaction.commit();
+    while (!user.empty() && user.back() == ' ') user.pop_back();
+    return user;
+}
+
+// --fecha DD/MM/AAAA; a text that is no such date is a usage error.
+sheet::Fecha dateOption(const CommandLine& line) {
+    auto text = line.value("--fecha");
+    if (!text) return sheet::Hoy();
+    auto date = sheet::ConvierteFecha(*text, sheet::Regional::from(".", "dd/MM/yyyy"), sheet::Hoy().anio);
+    if (!date || text->size() != 10) throw UsageError{"--fecha lleva una fecha DD/MM/AAAA: " + *text};
+    return *date;
+}
+
+// The warehouse dialog answered from the options: an unknown name chooses none, and the
+// download then cancels with the dialog's own message.
+articles::WarehouseChoice warehouseChoice(Tdm& dm, const CommandLine& line, bool stockGroup) {
+    articles::WarehouseDialog dialog(dm);
+    dialog.prepare(stockGroup);
+    dialog.show();
+    const sheet::Fecha date = stockGroup ? dateOption(line) : sheet::Hoy();
+    if (auto name = line.value("--almacen"))
+        if (auto id = dialog.idOf(*name)) dialog.accept(*id, date, stockGroup && line.flag("--ultimo-costo"));
+    return dialog.choice();
+}
+
+// The price-list dialog answered from --lista, in the same way.
+articles::PriceDownloadOptions priceListChoice(Tdm& dm, const CommandLine& line) {
+    articles::PriceListDialog dialog(dm);
+    dialog.show();
+    if (auto name = line.value("--lista"))
+        if (auto id = dialog.idOf(*name)) dialog.accept(*id);
+    return {dialog.chosenId()};
+}
+
+std::vector<LoadCommand> articleLoads() {
+    return {
+        {"precios",
+         "Precios de artículos en listas de precios (pestaña \"Precios Artículos\").",
+         articles::kPriceTemplate,
+         {kArticleHeaderOption,
+          {"--crear-lista", "Crear Lista de precio."},
+          {"--actualizar", "Actualizar si el precio existe"}},
+         [](Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request, const CommandLine& line) {
+             articles::PriceLoadOptions options{line.flag("--crear-lista"), line.flag("--actualizar"),
+                                                connectedUser(dm)};
+             return articles::loadPrices(dm, port, log, request, options);
+         }},
+        {"reorden",
+         "Máximo, reorden, mínimo y localización por almacén (pestaña \"Puntos de reorden\").",
+         articles::kReorderTemplate,
+         {kArticleHeaderOption, {"--actualizar", "Actualizar si existe"}},
+         [](Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request, const CommandLine& line) {
+             return articles::loadReorderPoints(dm, port, log, request, {line.flag("--actualizar")});
+         }},
+        {"datos-particulares",
+         "Un dato particular de un artículo por fila (pestaña \"Datos Particulares Artículos\").",
+         articles::kParticularDataTemplate,
+         {kArticleHeaderOption, {"--actualizar", "Actualizar si existe"}},
+         [](Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request, const CommandLine& line) {
+             return articles::loadParticularData(dm, port, log, request, {line.flag("--actualizar")});
+         }},
+        {"factores",
+         "Enciende o apaga el factor de venta de los artículos y fija su valor (pestaña \"Factores de venta\"); "
+         "el log se guarda además como LOG_FACTORES.TXT en la carpeta del programa.",
+         articles::kSalesFactorTemplate,
+         {kArticleHeaderOption},
+         [](Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request, const CommandLine&) {
+             return articles::loadSalesFactors(dm, port, log, request);
+         }},
+    };
+}
+
+std::vector<DownloadCommand> articleDownloads() {
+    return {
+        {"precios",
+         "Escribe los precios de una lista (clave, artículo, precio, margen, markup).",
+         {{"--lista", "lista de precios, por su nombre exacto (ventana \"Precio empresa\")", true}},
+         [](Tdm& dm, UserPort& port, const CommandLine& line) {
+             return articles::downloadPrices(dm, port, priceListChoice(dm, line));
+         }},
+        {"reorden",
+         "Escribe los puntos de reorden de un almacén (clave, artículo, localización, máximo, reorden, mínimo).",
+         {kWarehouseOption},
+         [](Tdm& dm, UserPort& port, const CommandLine& line) {
+             return articles::downloadReorderPoints(dm, port, warehouseChoice(dm, line, false));
+         }},
+        {"datos-particulares", "Escribe los datos particulares de los artículos, una columna por campo.", {},
+         [](Tdm& dm, UserPort& port, const CommandLine&) { return articles::downloadParticularData(dm, port); }},
+        {"factores", "Escribe el factor de venta de todos los artículos (clave, artículo, aplicar factor, factor).",
+         {},
+         [](Tdm& dm, UserPort& port, const CommandLine&) { return articles::downloadSalesFactors(dm, port); }},
+        {"articulos",
+         "Escribe todos los artículos con sus datos, sus niveles en un almácen y su costo de última compra "
+         "(\"Descargar Artículos\").",
+         {kWarehouseOption},
+         [](Tdm& dm, UserPort& port, const CommandLine& line) {
+             return articles::downloadArticles(dm, port, warehouseChoice(dm, line, false));
+         }},
+        {"existencias",
+         "Escribe la existencia y el costo de los artículos de un almacén a una fecha, solo los que tienen "
+         "existencia distinta de cero (\"Descargar Existencia\").",
+         {kWarehouseOption,
+          {"--fecha", "existencias al día DD/MM/AAAA (por omisión, hoy)", true},
+          {"--ultimo-costo", "Ultimo Costo"}},
+         [](Tdm& dm, UserPort& port, const CommandLine& line) {
+             return articles::downloadStock(dm, port, warehouseChoice(dm, line, true));
+         }},
+    };
+}
+
+// A table followed by the commands of more tabs.
+template <typename Command>
+std::vector<Command> followedBy(std::vector<Command> commands, std::vector<Command> more) {
+    for (Command& c : more) commands.push_back(std::move(c));
+    return commands;
+}
+
 }  // namespace
 
 const std::vector<LoadCommand>& loadCommands() {
-    static const std::vector<LoadCommand> commands{
-        placeLoad("paises", "los países", places::kCountryTemplate, places::loadCountries),
-        placeLoad("estados", "los estados", places::kStateTemplate, places::loadStates),
-        placeLoad("ciudades", "las ciudades", places::kCityTemplate, places::loadCities),
-    };
+    static const std::vector<LoadCommand> commands = followedBy<LoadCommand>(
+        {
+            placeLoad("paises", "los países", places::kCountryTemplate, places::loadCountries),
+            placeLoad("estados", "los estados", places::kStateTemplate, places::loadStates),
+            placeLoad("ciudades", "las ciudades", places::kCityTemplate, places::loadCities),
+        },
+        articleLoads());
     return commands;
 }
 
 const std::vector<DownloadCommand>& downloadCommands() {
-    static const std::vector<DownloadCommand> commands{
-        placeDownload("paises", "los países", places::downloadCountries),
-        placeDownload("estados", "los estados con su país", places::downloadStates),
-        placeDownload("ciudades", "las ciudades con su estado", places::downloadCities),
-    };
+    static const std::vector<DownloadCommand> commands = followedBy<DownloadCommand>(
+        {
+            placeDownload("paises", "los países", places::downloadCountries),
+            placeDownload("estados", "los estados con su país", places::downloadStates),
+            placeDownload("ciudades", "las ciudades con su estado", places::downloadCities),
+        },
+        articleDownloads());
     return commands;
 }
 

@@ -7,6 +7,7 @@
 #include "data/fb.h"
 #include "erp/demo.h"
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -27,6 +28,18 @@ const char* kConnectionHelp =
     "  --usuario NOMBRE    usuario (por omisión SYSDBA)\n"
     "  La contraseña se toma de la variable VELMORA_CLAVE; si no está, se pregunta sin eco.\n"
     "  Sin --perfil ni --datos se usa la carpeta ./demo-data.\n";
+
+// The general options that take a value and those of every load and download.
+std::set<std::string> valueOptions() {
+    std::set<std::string> names = kValueOptions;
+    for (const auto& c : loadCommands())
+        for (const OptionHelp& o : c.options)
+            if (o.takesValue) names.insert(o.name);
+    for (const auto& c : downloadCommands())
+        for (const OptionHelp& o : c.options)
+            if (o.takesValue) names.insert(o.name);
+    return names;
+}
 
 std::string usageText() {
     std::ostringstream text;
@@ -63,8 +76,14 @@ void printLoadHelp(const LoadCommand& command) {
     std::cout << "Uso: velmora-cli [conexión] cargar " << command.name << " ARCHIVO";
     for (const OptionHelp& o : command.options) std::cout << " [" << o.name << (o.takesValue ? " VALOR" : "") << "]";
     std::cout << " [--log ARCHIVO]\n\n" << command.description << "\n\nPlantilla (columnas del libro, (*) obligatoria):\n";
-    for (std::size_t i = 0; i < command.templateColumns.size(); ++i)
-        std::cout << "  " << static_cast<char>('A' + i) << "  " << command.templateColumns[i] << "\n";
+    // Templates that name their own columns ("[A] ...") are shown as the tab lists them, hints included.
+    const bool lettered = std::any_of(command.templateColumns.begin(), command.templateColumns.end(),
+                                      [](const std::string& line) { return line.rfind("[", 0) == 0; });
+    for (std::size_t i = 0; i < command.templateColumns.size(); ++i) {
+        std::cout << "  ";
+        if (!lettered) std::cout << static_cast<char>('A' + i) << "  ";
+        std::cout << command.templateColumns[i] << "\n";
+    }
     std::cout << "\nOpciones:\n";
     printOptions(command.options);
     std::cout << "  --log ARCHIVO         guarda el log como \"Guardar log como...\"\n\n" << kConnectionHelp;
@@ -204,7 +223,7 @@ int runDownloadCommand(const CommandLine& line, TerminalPort& port) {
 int run(const std::vector<std::string>& args) {
     TerminalPort port(std::cerr);
     try {
-        CommandLine line = parseCommandLine(args, kValueOptions);
+        CommandLine line = parseCommandLine(args, valueOptions());
         if (line.words.empty()) {
             (line.help ? std::cout : std::cerr) << usageText();
             return line.help ? kExitOk : kExitUsage;
