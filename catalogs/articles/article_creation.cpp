@@ -67,9 +67,15 @@ const KeyDuplicateTexts kPrincipalKeyTexts{"CLAVE PRINCIPAL EXISTE", "\tLINEA:",
 const KeyDuplicateTexts kAlternateKeyTexts{"CLAVE ALTERNA EXISTE", "\tLINEA: ", "CLAVE ALTERNA EXISTE Y SE AGREGA SUFIJO",
                                            "CLAVE ALTERNA EXISTE Y SE AGREGA PREFIJO"};
 
+// Widths of the columns the lookups compare with.
+constexpr std::size_t kCurrencyNameWidth = 50;   // MONEDAS.NOMBRE
+constexpr std::size_t kTaxNameWidth = 50;        // IMPUESTOS.NOMBRE
+constexpr std::size_t kSecondaryKeyWidth = 20;   // CLAVES_CAT_SEC.CLAVE
+constexpr std::size_t kArticleKeyWidth = 20;     // CLAVES_ARTICULOS.CLAVE_ARTICULO
+constexpr std::size_t kArticleNameWidth = 200;   // ARTICULOS.NOMBRE
+
 constexpr std::size_t kLineNameLength = 50;
 constexpr std::size_t kGroupNameLength = 50;
-constexpr std::size_t kArticleName = 200;
 constexpr std::size_t kLocationLength = 15;
 
 const char* kFindLine = "select * from lineas_articulos l where UPPER(l.nombre) = UPPER(:c_nombre)";
@@ -127,6 +133,19 @@ std::size_t characters(const std::string& text) { return sheet::ContarCaracteres
 
 std::string cut(const std::string& text, std::size_t length) {
     return sheet::Izquierda(text, static_cast<int>(length));
+}
+
+// A text longer than the column it is compared with matches no stored row. Asking the
+// database anyway would not say "not found": it refuses the over-long parameter, and
+// one bad cell would end the whole run.
+bool fitsColumn(const std::string& text, std::size_t width) { return characters(text) <= width; }
+
+// The first row of a lookup by one text parameter, when the text can match at all.
+bool findFirst(db::Statement& lookup, const char* parameter, const std::string& text, std::size_t width,
+               db::Transaction& transaction) {
+    if (!fitsColumn(text, width)) return false;
+    lookup.set(parameter, text);
+    return lookup.openFirst(transaction);
 }
 
 struct KeyRecord {
@@ -339,10 +358,10 @@ std::int64_t ArticleCreation::findOrCreateGroup(const std::string& group, int ro
 std::optional<std::int64_t> ArticleCreation::resolveCurrency(const std::string& currency, const RowName& at,
                                                              LoadLog& log) {
     if (currency.empty()) return kDefaultCurrency;
-    sql_->findCurrencyByName.set("NOMBRE", currency);
-    if (sql_->findCurrencyByName.openFirst(transaction_)) return sql_->findCurrencyByName.asInt64("MONEDA_ID");
-    sql_->findCurrencyByKey.set("C_CLAVE_IMPTO", currency);
-    if (sql_->findCurrencyByKey.openFirst(transaction_)) return sql_->findCurrencyByKey.asInt64("ELEM_ID");
+    if (findFirst(sql_->findCurrencyByName, "NOMBRE", currency, kCurrencyNameWidth, transaction_))
+        return sql_->findCurrencyByName.asInt64("MONEDA_ID");
+    if (findFirst(sql_->findCurrencyByKey, "C_CLAVE_IMPTO", currency, kSecondaryKeyWidth, transaction_))
+        return sql_->findCurrencyByKey.asInt64("ELEM_ID");
     log.add("IGNORADO\t" + at.name + "\tEL NOMBRE O LA CLAVE DE MONEDA INDICADO NO EXISTE.");
     return std::nullopt;
 }
@@ -356,11 +375,9 @@ std::optional<Tax> ArticleCreation::resolveTax(const std::string& tax, const Row
         sql_->findTaxByRate.set("N_PCTJE", *rate);
         if (sql_->findTaxByRate.openFirst(transaction_)) return found(sql_->findTaxByRate);
     }
-    sql_->findTaxByName.set("N_PCTJE", tax);
-    if (sql_->findTaxByName.openFirst(transaction_)) return found(sql_->findTaxByName);
+    if (findFirst(sql_->findTaxByName, "N_PCTJE", tax, kTaxNameWidth, transaction_)) return found(sql_->findTaxByName);
 
-    sql_->findTaxKey.set("C_CLAVE_IMPTO", tax);
-    if (!sql_->findTaxKey.openFirst(transaction_)) {
+    if (!findFirst(sql_->findTaxKey, "C_CLAVE_IMPTO", tax, kSecondaryKeyWidth, transaction_)) {
         log.ignored(at.name, at.row, "EL VALOR DE IMPUESTO NO EXISTE");
         return std::nullopt;
     }
@@ -386,14 +403,14 @@ bool ArticleCreation::askLength(std::string& value, const LengthRule& rule, cons
 }
 
 bool ArticleCreation::keyExists(db::Statement& lookup, const std::string& key) {
-    lookup.set("CLAVE_ARTICULO", key);
-    return lookup.openFirst(transaction_);
+    return findFirst(lookup, "CLAVE_ARTICULO", key, kArticleKeyWidth, transaction_);
 }
 
 bool ArticleCreation::settleKeyDuplicate(std::string& key, db::Statement& lookup, const KeyDuplicateTexts& texts,
                                          KeyDuplicates option, const RowName& at, LoadLog& log) {
     const std::string row = std::to_string(at.row);
-    // Each x makes the key longer than any stored one sooner or later, so this ends.
+    // Each x makes the key longer than any stored one sooner or later, so this ends. A key
+    // that outgrows its column is left to the database, which refuses it when it is written.
     while (keyExists(lookup, key)) {
         switch (option) {
         case KeyDuplicates::Ignore:
@@ -429,21 +446,20 @@ bool ArticleCreation::settleName(std::string& name, const std::string& key, Name
     const char* added = suffix ? "SE AGREGO COMO SUFIJO LA CLAVE" : "SE AGREGO COMO PREFIJO LA CLAVE";
     auto join = [&](const std::string& base) { return suffix ? base + " " + key : key + " " + base; };
     while (true) {
-        sql_->findArticleName.set("NOMBRE", name);
-        if (!sql_->findArticleName.openFirst(transaction_)) return true;
+        if (!findFirst(sql_->findArticleName, "NOMBRE", name, kArticleNameWidth, transaction_)) return true;
         if (option == NameDuplicates::Ignore) {
             log.ignored(name, row, "NOMBRE DEL ARTICULO EXISTE");
             return false;
         }
         const std::size_t keyLength = characters(key);
-        if (characters(name) + keyLength + 1 <= kArticleName) {
+        if (characters(name) + keyLength + 1 <= kArticleNameWidth) {
             name = join(name);
             log.add("ALERTA\t" + name + line + added);
             continue;
         }
         // The key no longer fits beside the whole name: cut the name so that both make
         // exactly the column's width, and take it as it is.
-        const std::size_t room = kArticleName - 1 > keyLength ? kArticleName - 1 - keyLength : 0;
+        const std::size_t room = kArticleNameWidth - 1 > keyLength ? kArticleNameWidth - 1 - keyLength : 0;
         name = join(cut(name, room));
         log.add("ALERTA\t" + name + line + added + " Y SE RECORTO NOMBRE POR EXCEDER 200 CARACTERES");
         return true;

@@ -1,0 +1,82 @@
+// Tests of the article master and kit loads: a copy of the demo company (its articles,
+// keys, kits, taxes and currencies) per test, and rows built from column letters.
+#pragma once
+
+#include "erp/creator.h"
+#include "tests/support/company_fixture.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace velmora::test {
+
+using Cells = std::map<std::string, std::string>;  // column letters to cell text
+
+// Position of a column from its letters: A is 0, AA is 26.
+inline std::size_t columnIndex(const std::string& letters) {
+    std::size_t index = 0;
+    for (char c : letters) index = index * 26 + static_cast<std::size_t>(c - 'A' + 1);
+    return index - 1;
+}
+
+// A template row `width` columns wide: `base` overlaid with `changes`.
+inline std::vector<std::string> templateRow(std::size_t width, const Cells& base, const Cells& changes = {}) {
+    std::vector<std::string> row(width);
+    for (const auto* cells : {&base, &changes})
+        for (const auto& [letters, text] : *cells) row.at(columnIndex(letters)) = text;
+    return row;
+}
+
+inline std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class ArticleLoadTest : public CompanyTest {
+protected:
+    void SetUp() override { dm.connectCompany(localSettings(demoCompany())); }
+
+    std::string workbook(const Rows& rows, const std::string& name = "libro.xlsx") {
+        return writeWorkbook(folder / name, rows);
+    }
+    // Test set-up rows, committed on their own transaction.
+    void execute(const std::string& sql) {
+        db::Transaction tr(dm.fdConexion);
+        tr.start();
+        db::executeImmediate(tr, sql);
+        tr.commit();
+    }
+    std::string value(const std::string& sql) {
+        Rows rows = query(sql);
+        return rows.empty() ? "<sin filas>" : rows.at(0).at(0);
+    }
+    // Everything of the catalogs a load may touch, to show that a run left nothing.
+    std::vector<std::int64_t> catalogCounts() {
+        std::vector<std::int64_t> counts;
+        for (const char* table : {"ARTICULOS", "CLAVES_ARTICULOS", "IMPUESTOS_ARTICULOS", "PRECIOS_ARTICULOS",
+                                  "NIVELES_ARTICULOS", "LINEAS_ARTICULOS", "GRUPOS_LINEAS", "DATOS_ADICIONALES",
+                                  "JUEGOS_DET"})
+            counts.push_back(count(std::string("SELECT COUNT(*) FROM ") + table));
+        return counts;
+    }
+
+private:
+    std::filesystem::path demoCompany() {
+        static TempFolder templates;
+        static const std::filesystem::path original = [] {
+            std::filesystem::path file = templates / "demo.fdb";
+            erp::createCompanyDatabase(file, {"demo_company"});
+            return file;
+        }();
+        std::filesystem::path copy = folder / "DEMO.fdb";
+        std::filesystem::copy_file(original, copy);
+        return copy;
+    }
+};
+
+}  // namespace velmora::test
