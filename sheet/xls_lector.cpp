@@ -176,7 +176,7 @@ BiffFacts scanBiff(std::string_view stream) {
 // reads is checked first. Returns the first problem found, empty when sound.
 class RecordCheck {
 public:
-    explicit RecordCheck(std::string_view stream) : stream_(stream) {}
+    RecordCheck(std::string_view stream, uint64_t maxCells) : stream_(stream), maxCells_(maxCells) {}
 
     std::string run() {
         if (stream_.size() < 8 || u16(stream_, 0) != 0x0809 || u16(stream_, 2) < 4 || u16(stream_, 4) != 0x0600)
@@ -216,6 +216,8 @@ private:
             uint16_t firstColumn = u16(d, 8), endColumn = u16(d, 10);
             if (dimensionsSeen_ || firstRow > endRow || endRow > 65536 || firstColumn > endColumn || endColumn > 256)
                 return "registro DIMENSIONS no válido";
+            // freexl allocates the whole rectangle from row 1 and column A.
+            if (static_cast<uint64_t>(endRow) * endColumn > maxCells_) return "la hoja tiene demasiadas celdas";
             dimensionsSeen_ = true;
             rows_ = endRow;
             columns_ = endColumn;
@@ -345,6 +347,7 @@ private:
     }
 
     std::string_view stream_;
+    uint64_t maxCells_;
     bool dimensionsSeen_ = false;
     uint32_t rows_ = 0, columns_ = 0;
 };
@@ -428,7 +431,7 @@ Hoja LeerXls(const std::string& path, const LimitesLectura& limites) {
     if (!stream) throw SheetError("El archivo .xls está dañado: no contiene un libro de Excel");
     BiffFacts facts = scanBiff(*stream);
     if (facts.encrypted) throw SheetError("El libro está protegido con contraseña; guárdelo sin contraseña");
-    if (std::string why = RecordCheck(*stream).run(); !why.empty()) throw SheetError("El archivo .xls está dañado: " + why);
+    if (std::string why = RecordCheck(*stream, limites.maxCeldas).run(); !why.empty()) throw SheetError("El archivo .xls está dañado: " + why);
     if (facts.encrypted) throw SheetError("El libro está protegido con contraseña; guárdelo sin contraseña");
     bytes.clear();
     bytes.shrink_to_fit();
