@@ -1,4 +1,5 @@
 // velmora-cli as a process: exit codes, the stdout/stderr split, sign-in.
+#include "tests/cli/cli_runner.h"
 #include "tests/support/company_fixture.h"
 
 #include <gtest/gtest.h>
@@ -12,33 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int exit = -1;
-    std::string out, err;
-};
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string quoted(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Runs velmora-cli in `folder` with the password in VELMORA_CLAVE and no terminal.
-Result cli(const test::TempFolder& folder, const std::vector<std::string>& args, const std::string& password = "x") {
-    std::string command = "cd " + quoted(folder.path().string()) + " && VELMORA_CLAVE=" + quoted(password) + " " +
-                          quoted(VELMORA_CLI);
-    for (const std::string& arg : args) command += " " + quoted(arg);
-    command += " < /dev/null > out.txt 2> err.txt";
-    int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(folder / "out.txt"), readAll(folder / "err.txt")};
-}
+using test::cli;
+using test::readAll;
+using test::Result;
 
 class CliTest : public ::testing::Test {
 protected:
