@@ -1,6 +1,8 @@
 #include "cli/commands.h"
 
 #include "catalogs/articles/article_download.h"
+#include "catalogs/articles/article_master.h"
+#include "catalogs/articles/kits.h"
 #include "catalogs/articles/particular_data.h"
 #include "catalogs/articles/prices.h"
 #include "catalogs/articles/reorder.h"
@@ -153,6 +155,65 @@ std::vector<DownloadCommand> articleDownloads() {
     };
 }
 
+// ---- "Alta de Artículos" (load) and "Crear Juegos"
+
+// The radio groups' items as option values, in the order of their items.
+const std::vector<std::string> kDuplicateChoices{"ignorar", "sufijo", "prefijo"};
+
+// The item of a radio group chosen by --name VALUE; the group's default without it.
+template <typename Choice>
+Choice radioOption(const CommandLine& line, const std::string& name) {
+    auto value = line.value(name);
+    if (!value) return Choice{};
+    for (std::size_t i = 0; i < kDuplicateChoices.size(); ++i)
+        if (*value == kDuplicateChoices[i]) return static_cast<Choice>(i);
+    throw UsageError{name + " lleva ignorar, sufijo o prefijo: " + *value};
+}
+
+std::string radioHelp(const char* group, const std::vector<std::string>& items) {
+    std::string text = std::string(group) + ":";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += std::string(i ? "," : "") + " " + kDuplicateChoices[i] + " (" + items[i] + ")";
+    return text + "; por omisión " + kDuplicateChoices[0];
+}
+
+std::vector<LoadCommand> articleMasterLoads() {
+    return {
+        {"articulos",
+         "Artículos nuevos con sus claves, línea, impuesto, precios, niveles de reorden y clave SAT (pestaña "
+         "\"Alta de Artículos\"). Se graban todos juntos al final; si se cancela, el log se guarda como "
+         "LOG_ARTICULOS.TXT en la carpeta del programa.",
+         articles::kArticleTemplate,
+         {kArticleHeaderOption,
+          {"--duplicados", radioHelp(articles::kDuplicatesGroup, articles::kDuplicatesItems), true},
+          {"--clave-duplicada", radioHelp(articles::kDuplicateKeysGroup, articles::kDuplicateKeysItems), true}},
+         [](Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request, const CommandLine& line) {
+             articles::ArticleMasterOptions options;
+             options.path = request.path;
+             options.header = request.header;
+             options.duplicates = radioOption<articles::NameDuplicates>(line, "--duplicados");
+             options.duplicateKeys = radioOption<articles::KeyDuplicates>(line, "--clave-duplicada");
+             return articles::loadArticles(dm, port, log, options);
+         }},
+        {"juegos",
+         "Juegos (kits) con hasta cinco componentes (pestaña \"Crear Juegos\"). " +
+             std::string(articles::kKitUpdateLabel) + " " + articles::kKitWarningLabel +
+             " Si falla, el log se guarda como LOG_ART_JUEGOS.TXT en la carpeta del programa.",
+         articles::kKitTemplate,
+         {kArticleHeaderOption,
+          {"--no-remplazar", std::string("quita \"") + articles::kKitReplaceBox + "\" (marcada por omisión)"},
+          {"--no-agregar", std::string("quita \"") + articles::kKitAddBox + "\" (marcada por omisión)"}},
+         [](Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request, const CommandLine& line) {
+             articles::KitOptions options;
+             options.path = request.path;
+             options.header = request.header;
+             options.replaceComponents = !line.flag("--no-remplazar");
+             options.addComponents = !line.flag("--no-agregar");
+             return articles::loadKits(dm, port, log, options);
+         }},
+    };
+}
+
 // A table followed by the commands of more tabs.
 template <typename Command>
 std::vector<Command> followedBy(std::vector<Command> commands, std::vector<Command> more) {
@@ -169,7 +230,7 @@ const std::vector<LoadCommand>& loadCommands() {
             placeLoad("estados", "los estados", places::kStateTemplate, places::loadStates),
             placeLoad("ciudades", "las ciudades", places::kCityTemplate, places::loadCities),
         },
-        articleLoads());
+        followedBy<LoadCommand>(articleLoads(), articleMasterLoads()));
     return commands;
 }
 
