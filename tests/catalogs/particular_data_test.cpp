@@ -17,6 +17,7 @@ class ParticularDataTest : public test::DemoCompanyTest {
 protected:
     void SetUp() override {
         DemoCompanyTest::SetUp();
+        execute("DELETE FROM LIBRES_ARTICULOS");  // the demo's own values; its fields stay
         execute("ALTER TABLE LIBRES_ARTICULOS ADD EDAD INTEGER, ADD PESO_NETO NUMERIC(18,3), ADD COLOR INTEGER, "
                 "ADD CADUCIDAD DATE, ADD FRAGIL CHAR(1), ADD NOTA VARCHAR(20), ADD \"INNER\" VARCHAR(10), "
                 "ADD \"NOTA \"\"2\"\"\" VARCHAR(10)");
@@ -138,10 +139,10 @@ TEST_F(ParticularDataTest, DownloadHasOneColumnPerFieldAndLoadsBackWithoutChange
     port.saveFiles["Guardar archivo como..."] = (folder / "datos.xlsx").string();
     EXPECT_EQ(articles::downloadParticularData(dm, port), DownloadResult::Saved);
     EXPECT_EQ(test::readWorkbook(folder / "datos.xlsx"),
-              (Rows{{"Clave_Principal", "Articulo", "EDAD", "PESO_NETO", "COLOR", "CADUCIDAD", "FRAGIL", "NOTA", "INNER",
-                     "NOTA \"2\""},
-                    {"BEB-011", "Jugo de piña 1 L", "", "", "910", "01/03/2027", "", "", "", "x"},
-                    {"BEB-001", "Refresco de cola 2 L", "12", "", "", "", "", "", "", ""}}));
+              (Rows{{"Clave_Principal", "Articulo", "MARCA_EMPAQUE", "VIDA_UTIL_DIAS", "PRESENTACION", "REFRIGERAR",
+                     "FECHA_REVISION", "EDAD", "PESO_NETO", "COLOR", "CADUCIDAD", "FRAGIL", "NOTA", "INNER", "NOTA \"2\""},
+                    {"BEB-011", "Jugo de piña 1 L", "", "", "", "", "", "", "", "910", "01/03/2027", "", "", "", "x"},
+                    {"BEB-001", "Refresco de cola 2 L", "", "", "", "", "", "12", "", "", "", "", "", "", ""}}));
 
     const Rows before = data();
     EXPECT_EQ(articles::loadParticularData(dm, port, log, {(folder / "datos.xlsx").string(), true}, {true}),
