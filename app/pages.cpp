@@ -1,5 +1,6 @@
 #include "app/pages.h"
 
+#include "app/tabs/article_tabs.h"
 #include "app/tabs/places_tab.h"
 
 namespace velmora {
@@ -8,9 +9,9 @@ const std::vector<Folder>& mainFolders() {
     static const std::vector<Folder> folders{
         {"Artículos",
          {{"Alta de Artículos", nullptr},
-          {"Precios Artículos", nullptr},
-          {"Puntos de reorden", nullptr},
-          {"Datos Particulares Artículos", nullptr},
+          {"Precios Artículos", makePricesTab},
+          {"Puntos de reorden", makeReorderTab},
+          {"Datos Particulares Artículos", makeParticularDataTab},
           {"Impuestos de artículos", nullptr},
           {"Claves SAT", nullptr},
           {"Claves artículos", nullptr},
@@ -18,7 +19,7 @@ const std::vector<Folder>& mainFolders() {
           {"Asigna Clasificador al Artículo", nullptr},
           {"Crear Juegos", nullptr},
           {"Etiquetas de artículos", nullptr},
-          {"Factores de venta", nullptr},
+          {"Factores de venta", makeSalesFactorsTab},
           {"Imagenes", nullptr}},
          "Alta de Artículos"},
         {"Otros",
