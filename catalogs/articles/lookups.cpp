@@ -1,13 +1,17 @@
 #include "catalogs/articles/lookups.h"
 
 #include "sheet/download_frame.h"
+#include "sheet/valores.h"
 
 namespace velmora::articles {
 
-Lookup::Lookup(db::Attachment& connection, std::string_view sql, std::string_view parameter)
-    : query_(connection, sql), parameter_(parameter) {}
+bool fitsColumn(const std::string& text, std::size_t width) { return sheet::ContarCaracteres(text) <= width; }
+
+Lookup::Lookup(db::Attachment& connection, std::string_view sql, std::string_view parameter, std::size_t width)
+    : query_(connection, sql), parameter_(parameter), width_(width) {}
 
 bool Lookup::find(db::Transaction& transaction, const std::string& text) {
+    if (!fitsColumn(text, width_)) return false;
     query_.set(parameter_, text);
     if (query_.openFirst(transaction)) return true;
     query_.close();
@@ -22,7 +26,8 @@ std::int64_t Lookup::id(db::Transaction& transaction, const std::string& text, s
 }
 
 ArticleFinder::ArticleFinder(db::Attachment& connection, std::string_view byNameSql, std::string_view byKeySql)
-    : byName_(connection, byNameSql, "NOMBRE"), byKey_(connection, byKeySql, "CLAVE_ARTICULO") {}
+    : byName_(connection, byNameSql, "NOMBRE", kArticleNameWidth),
+      byKey_(connection, byKeySql, "CLAVE_ARTICULO", kArticleKeyWidth) {}
 
 std::int64_t ArticleFinder::find(db::Transaction& transaction, const std::string& name, const std::string& key) {
     if (std::int64_t id = byName_.id(transaction, name, "ARTICULO_ID")) return id;

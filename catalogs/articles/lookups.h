@@ -10,10 +10,22 @@
 
 namespace velmora::articles {
 
+// Widths of the columns the lookups compare with.
+constexpr std::size_t kArticleNameWidth = 200;  // ARTICULOS.NOMBRE
+constexpr std::size_t kArticleKeyWidth = 20;    // CLAVES_ARTICULOS.CLAVE_ARTICULO
+constexpr std::size_t kCatalogNameWidth = 50;   // PRECIOS_EMPRESA, ALMACENES, MONEDAS, LISTAS_ATRIBUTOS
+constexpr std::size_t kSecondaryKeyWidth = 20;  // CLAVES_CAT_SEC.CLAVE
+constexpr std::size_t kIdentifierWidth = 31;    // ATRIBUTOS.NOMBRE_COLUMNA: a Firebird 3 identifier
+
+// A text longer than the column it is compared with matches no stored row. Asking the
+// database anyway would not say "not found": it refuses the over-long parameter, and
+// one bad cell would end the whole run.
+bool fitsColumn(const std::string& text, std::size_t width);
+
 // A lookup by one text parameter, prepared once per run.
 class Lookup {
 public:
-    Lookup(db::Attachment& connection, std::string_view sql, std::string_view parameter);
+    Lookup(db::Attachment& connection, std::string_view sql, std::string_view parameter, std::size_t width);
     // The first row found, left open for reading (close() when done); false when none.
     bool find(db::Transaction& transaction, const std::string& text);
     // A key column of the first row found, or 0.
@@ -24,6 +36,7 @@ public:
 private:
     db::Statement query_;
     std::string parameter_;
+    std::size_t width_;
 };
 
 // An article by its exact name (parameter NOMBRE), else by any of its keys (parameter

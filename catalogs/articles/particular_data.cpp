@@ -35,9 +35,6 @@ namespace {
 
 enum Column { A, B, C, D };
 
-// Firebird 3 identifiers, and so the column names ATRIBUTOS holds, have at most 31 characters.
-constexpr std::size_t kLongestIdentifier = 31;
-
 // A field as ATRIBUTOS describes it.
 struct Field {
     std::string type;  // N, L, F, S or any other
@@ -56,7 +53,7 @@ struct ParticularQueries {
           field(c,
                 "SELECT A.tipo, A.longitud, A.escala, A.ATRIBUTO_ID FROM ATRIBUTOS A WHERE A.CLAVE_OBJETO = "
                 "'ARTICULOS' AND A.nombre_columna = :C_CAMPO",
-                "C_CAMPO"),
+                "C_CAMPO", kIdentifierWidth),
           listValue(c, "SELECT * FROM LISTAS_ATRIBUTOS WHERE VALOR_DESPLEGADO =:VALOR AND ATRIBUTO_ID = :ATRIBUTO_ID"),
           article(c, "SELECT * FROM ARTICULOS WHERE NOMBRE =:NOMBRE ",
                   "SELECT * FROM claves_articulos where CLAVE_ARTICULO=:CLAVE_ARTICULO"),
@@ -122,8 +119,6 @@ public:
 
 private:
     std::optional<Field> fieldNamed(const std::string& column) {
-        // No column name is longer than a Firebird identifier: such a text names no field.
-        if (sheet::ContarCaracteres(column) > kLongestIdentifier) return std::nullopt;
         if (!q_->field.find(*transaction_, column)) return std::nullopt;
         const db::Statement& q = q_->field.query();
         Field field{trimmedType(q.asString("tipo")), q.asInt("escala"), q.asInt64("ATRIBUTO_ID")};
@@ -176,7 +171,7 @@ private:
     std::optional<Value> listEntry(const Field& field, const std::string& d, int n, LoadLog& log) {
         db::Statement& q = q_->listValue;
         std::optional<Value> entry;
-        if (q.set("VALOR", d).set("ATRIBUTO_ID", field.attributeId).openFirst(*transaction_))
+        if (fitsColumn(d, kCatalogNameWidth) && q.set("VALOR", d).set("ATRIBUTO_ID", field.attributeId).openFirst(*transaction_))
             entry = q.asInt64("LISTA_ATRIB_ID");
         q.close();
         if (!entry) log.ignored(n, "EL VALOR NOSE ENCUENTRA EN LA LISTA DEL CAMPO");

@@ -30,7 +30,8 @@ struct PriceValues {
 // The statements of one run, all on fdTrans.
 struct PriceQueries {
     explicit PriceQueries(db::Attachment& c)
-        : priceList(c, "select * from PRECIOS_EMPRESA P where P.nombre = :c_nombre", "c_nombre"),
+        : priceList(c, "select * from PRECIOS_EMPRESA P where P.nombre = :c_nombre", "c_nombre",
+                    kCatalogNameWidth),
           lastPosition(c, "select MAX(POSICION) NID from PRECIOS_EMPRESA"),
           insertList(c,
                      "INSERT INTO PRECIOS_EMPRESA (PRECIO_EMPRESA_ID, NOMBRE, POSICION, USUARIO_ULT_MODIF, "
@@ -40,8 +41,8 @@ struct PriceQueries {
           currencyByKey(c,
                         "SELECT CS.elem_id MONEDA_ID  FROM CLAVES_CAT_SEC CS WHERE CS.nombre_tabla = 'MONEDAS' "
                         "AND CS.clave = :C_CLAVE",
-                        "C_CLAVE"),
-          currencyByName(c, "SELECT MONEDA_ID FROM MONEDAS where NOMBRE = :C_NOMBRE", "C_NOMBRE"),
+                        "C_CLAVE", kSecondaryKeyWidth),
+          currencyByName(c, "SELECT MONEDA_ID FROM MONEDAS where NOMBRE = :C_NOMBRE", "C_NOMBRE", kCatalogNameWidth),
           currencyById(c, "SELECT MONEDA_ID FROM MONEDAS where MONEDA_ID = :N_MONEDA_ID"),
           existingPrice(c, "SELECT * FROM PRECIOS_ARTICULOS where PRECIO_EMPRESA_ID=:PRECIO_EMPRESA_ID "
                            "and ARTICULO_ID = :ARTICULO_ID "),

@@ -27,7 +27,7 @@ struct Levels {
 // The statements of one run, all on fdArtTrans.
 struct ReorderQueries {
     explicit ReorderQueries(db::Attachment& c)
-        : warehouse(c, "select * from ALMACENES A where A.nombre = :c_nombre", "c_nombre"),
+        : warehouse(c, "select * from ALMACENES A where A.nombre = :c_nombre", "c_nombre", kCatalogNameWidth),
           article(c, "SELECT * FROM ARTICULOS WHERE NOMBRE = :NOMBRE ",
                   "SELECT * FROM claves_articulos where CLAVE_ARTICULO = :CLAVE_ARTICULO"),
           existing(c, "SELECT * FROM NIVELES_ARTICULOS where ALMACEN_ID = :ALMACEN_ID "

@@ -57,6 +57,7 @@ TEST_F(ParticularDataTest, ValuesAreCheckedByTheirFieldType) {
         {{"", "Cloro 950 ml", "PESO_NETO", "-1"}, "VALOR INVALIDO"},
         {{"", "Jugo de piña 1 L", "COLOR", "Azul"}, ""},
         {{"", "Cloro 950 ml", "COLOR", "azul"}, "EL VALOR NOSE ENCUENTRA EN LA LISTA DEL CAMPO"},
+        {{"", "Cloro 950 ml", "COLOR", std::string(80, 'a')}, "EL VALOR NOSE ENCUENTRA EN LA LISTA DEL CAMPO"},
         {{"", "Café soluble 200 g", "CADUCIDAD", "31/12/2026"}, ""},
         {{"", "Cloro 950 ml", "CADUCIDAD", "31/02/2026"}, "EL VALOR NO ES FECHA"},
         {{"", "Atún en agua 140 g", "FRAGIL", "S"}, ""},

@@ -42,8 +42,10 @@ TEST_F(PricesTest, BadValuesAreLoggedAndSkipped) {
         {{"NO-EXISTE", "Otro", "Mayoreo", "80"}, "IGNORADO\tOtro\tLINEA: 11\tEL ARTICULO NO EXISTE"},
         {{"ABA-001", "Café soluble 200 g", "Mayoreo", "80"},
          "IGNORADO\tCafé soluble 200 g\tLINEA: 12\tEL ARTICULO YA CUENTA CON PRECIO EN ESTA LISTA"},
-        // Found by its key when the name is not an article's.
-        {{"ABA-002", "Café Uruapan", "Mayoreo", "250"}, ""},
+        {{std::string(25, 'K'), "Café Uruapan", std::string(60, 'L'), "9"},
+         "IGNORADO\tCafé Uruapan\tLINEA: 13\tLISTA PRECIOS NO EXISTE"},
+        // Found by its key when the name is not an article's, even one longer than any name.
+        {{"ABA-002", std::string(250, 'x'), "Mayoreo", "250"}, ""},
     };
     Rows rows;
     std::vector<std::string> expected;
