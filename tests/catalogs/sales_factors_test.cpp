@@ -58,8 +58,11 @@ TEST_F(SalesFactorsTest, OnlySOrSSwitchesTheFactorOn) {
                                                      "VALO DEFAULT\tLINEA: 7\tSE ASIGNA FACTOR DEFAULT",
                                                      "IGNORADO\tNo existe\tLINEA: 7\tEL ARTICULO NO EXISTE",
                                                      "TERMINADO"}));
-    for (const Case& c : cases)
-        if (!c.article.empty()) EXPECT_EQ(factor(c.article), c.stored) << c.article;
+    for (const Case& c : cases) {
+        if (!c.article.empty()) {
+            EXPECT_EQ(factor(c.article), c.stored) << c.article;
+        }
+    }
 }
 
 // The end of this tab: stored, fdTrans started again, the log written without asking.
