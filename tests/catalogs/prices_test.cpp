@@ -69,7 +69,7 @@ TEST_F(PricesTest, NewListNamedOnTwoRowsIsCreatedOnce) {
                     {"", "Agua mineral 600 ml", "Internet", "11", "", "", "Dólar estadounidense"},
                     {"FER-001", "no existe con este nombre", "Internet", "150", "", "", "3"},
                     {"FER-002", "no existe", "Internet", "60", "", "", "99"}},
-                   {true, false}),
+                   {true, false, ""}),
               RunResult::Completed);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"NUEVA_LISTA_PRECIOS\tInternet", "TERMINADO"}));
     EXPECT_EQ(query("SELECT POSICION, USUARIO_ULT_MODIF, FECHA_HORA_ULT_MODIF IS NOT NULL FROM PRECIOS_EMPRESA "
@@ -87,7 +87,7 @@ TEST_F(PricesTest, NewListNamedOnTwoRowsIsCreatedOnce) {
 
 TEST_F(PricesTest, UpdateLogsThePreviousPrice) {
     EXPECT_EQ(load({{"", "Café soluble 200 g", "Mayoreo", "86.5"}, {"", "Cloro 950 ml", "Mayoreo", "21"}},
-                   {false, true}),
+                   {false, true, ""}),
               RunResult::Completed);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"ACTUALIZADO\tCafé soluble 200 g\tLINEA: 1\tPRECIO_ANTERIOR\t84",
                                                      "TERMINADO"}));
