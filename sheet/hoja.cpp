@@ -13,6 +13,12 @@ uint32_t TextPool::add(std::string_view text) {
     return static_cast<uint32_t>(ends_.size() - 1);
 }
 
+void TextPool::truncate(size_t count) {
+    if (count >= ends_.size()) return;
+    data_.resize(count == 0 ? 0 : ends_[count - 1]);
+    ends_.resize(count);
+}
+
 std::string_view TextPool::get(uint32_t index) const {
     if (index >= ends_.size()) return {};
     uint64_t begin = index == 0 ? 0 : ends_[index - 1];
@@ -55,6 +61,13 @@ void Hoja::addError(uint32_t fila, uint32_t columna, uint32_t textoIndex) {
     ValorCelda c{fila, static_cast<uint16_t>(columna), Tipo::Error, 0, {}};
     c.texto = textoIndex;
     add(c);
+}
+
+void Hoja::descartarCeldas(size_t textosConservados) {
+    cells_.clear();
+    rowStart_.clear();
+    sorted_ = true;
+    textos.truncate(textosConservados);
 }
 
 void Hoja::finish() {

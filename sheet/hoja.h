@@ -37,6 +37,8 @@ public:
     std::string_view get(uint32_t index) const;
     size_t size() const { return ends_.size(); }
     size_t bytes() const { return data_.size(); }
+    // Drops the texts from `count` on.
+    void truncate(size_t count);
 
 private:
     std::string data_;
@@ -61,6 +63,11 @@ public:
     void finish();
 
     size_t cellCount() const { return cells_.size(); }
+    // Every cell read, in address order once finish() has run.
+    const std::vector<ValorCelda>& celdas() const { return cells_; }
+    // Forgets the cells and the texts past the first `textosConservados`
+    // (the shared strings), so the sheet can be read again from the start.
+    void descartarCeldas(size_t textosConservados);
     struct Region {
         int filas = 1, columnas = 1;
     };

@@ -1,5 +1,9 @@
 // Streaming .xlsx reader: libzip inflates each part in chunks straight into
-// expat, and only the cells of the active sheet are kept.
+// expat, and only the cells of the active sheet are kept. The worksheet, by
+// far the largest part, goes through our own scanner (escaner_xml.h) with the
+// same handler; when the scanner meets anything it does not take (or finds
+// the XML or a cell broken) the sheet is read again from the start with
+// expat, whose outcome is the one given.
 #include <expat.h>
 #include <zip.h>
 
@@ -14,8 +18,10 @@
 #include <vector>
 
 #include "sheet/error.h"
+#include "sheet/escaner_xml.h"
 #include "sheet/formato.h"
 #include "sheet/lectores.h"
+#include "sheet/xlsx_interno.h"
 
 namespace velmora::sheet {
 
@@ -111,7 +117,7 @@ public:
 
     void fail(const std::string& why) {
         if (error.empty()) error = why;
-        XML_StopParser(parser, XML_FALSE);
+        if (parser) XML_StopParser(parser, XML_FALSE);
     }
     std::string error;
     XML_Parser parser = nullptr;
@@ -164,6 +170,59 @@ void parsePart(const Package& package, const std::string& name, uint64_t maxByte
             if (XML_ParseBuffer(parser.get(), static_cast<int>(size), XML_FALSE) != XML_STATUS_OK) fail();
         });
     if (XML_Parse(parser.get(), "", 0, XML_TRUE) != XML_STATUS_OK) fail();
+}
+
+// The scanner's calls, handed on as expat's callbacks above hand them on.
+class ScannerEvents : public XmlEventos {
+public:
+    explicit ScannerEvents(XmlHandler& handler) : h_(handler) {}
+    bool abrir(const char* name, const char** atts) override {
+        if (++h_.depth > h_.maxDepth) {
+            h_.fail("anidamiento XML excesivo");
+            return false;
+        }
+        h_.start(localName(name), atts);
+        return h_.error.empty();
+    }
+    bool cerrar(const char* name) override {
+        --h_.depth;
+        h_.end(localName(name));
+        return h_.error.empty();
+    }
+    bool texto(const char* s, size_t len) override {
+        h_.text(s, static_cast<int>(len));
+        return h_.error.empty();
+    }
+
+private:
+    XmlHandler& h_;
+};
+
+struct ScannerGaveUp {};
+
+// Reads a part with the scanner. False when the scanner gave up (malformed
+// or unusual XML, or the handler failed): the caller then starts over with
+// expat, which gives the exact error text and line. Errors of the package
+// itself (a damaged entry, the size limit) are thrown as they are: expat
+// would meet them at the same byte.
+bool scanPart(const Package& package, const std::string& name, uint64_t maxBytes, XmlHandler& handler,
+              int maxDepth, std::string& why) {
+    handler.parser = nullptr;
+    handler.maxDepth = maxDepth;
+    ScannerEvents events(handler);
+    EscanerXml scanner(events);
+    try {
+        package.read(
+            name, maxBytes, [&](size_t size) { return scanner.espacio(size); },
+            [&](size_t size) {
+                if (!scanner.recibir(size)) throw ScannerGaveUp{};
+            });
+        if (!scanner.terminar()) throw ScannerGaveUp{};
+    } catch (const ScannerGaveUp&) {
+        why = !handler.error.empty() ? handler.error : scanner.motivo();
+        return false;
+    }
+    return true;
 }
 
 // Resolves a relationship target against the folder of the part that names it.
@@ -479,7 +538,7 @@ private:
     bool inCell_ = false, inInline_ = false, inPhonetic_ = false, capturing_ = false, hasValue_ = false, isDate_ = false;
 };
 
-Hoja readPackage(const Package& package, const LimitesLectura& limits) {
+Hoja readPackage(const Package& package, const LimitesLectura& limits, LectorHoja reader) {
     std::string workbookPart = "xl/workbook.xml";
     for (const auto& [id, rel] : readRels(package, "", limits))
         if (endsWith(rel.type, "/officeDocument")) workbookPart = resolveTarget("", rel.target);
@@ -507,7 +566,19 @@ Hoja readPackage(const Package& package, const LimitesLectura& limits) {
     }
     styles.resolve();
 
-    SheetHandler cells(sheet, sheet.textos.size(), styles.xfIsDate, workbook.date1904, limits);
+    const size_t sharedCount = sheet.textos.size();
+    std::string why;
+    if (reader != LectorHoja::Expat) {
+        SheetHandler cells(sheet, sharedCount, styles.xfIsDate, workbook.date1904, limits);
+        if (scanPart(package, sheetPart, limits.maxBytesHoja, cells, limits.maxProfundidad, why)) {
+            sheet.finish();
+            return sheet;
+        }
+        if (reader == LectorHoja::Escaner)
+            throw SheetError("El escáner no lee la parte " + sheetPart + ": " + why);
+        sheet.descartarCeldas(sharedCount);
+    }
+    SheetHandler cells(sheet, sharedCount, styles.xfIsDate, workbook.date1904, limits);
     parsePart(package, sheetPart, limits.maxBytesHoja, cells, limits.maxProfundidad);
     sheet.finish();
     return sheet;
@@ -525,16 +596,20 @@ Hoja LeerXlsx(const std::string& path, const LimitesLectura& limites) {
         throw SheetError("No se puede abrir el archivo " + path + ": " + text);
     }
     zip_error_fini(&error);
-    return readPackage(*openPackage(source), limites);
+    return readPackage(*openPackage(source), limites, LectorHoja::Automatico);
 }
 
-Hoja LeerXlsxMemoria(const void* data, size_t size, const LimitesLectura& limites) {
+Hoja LeerXlsxMemoriaCon(const void* data, size_t size, const LimitesLectura& limites, LectorHoja lector) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
     zip_error_fini(&error);
     if (!source) throw SheetError("Memoria insuficiente para leer el libro");
-    return readPackage(*openPackage(source), limites);
+    return readPackage(*openPackage(source), limites, lector);
+}
+
+Hoja LeerXlsxMemoria(const void* data, size_t size, const LimitesLectura& limites) {
+    return LeerXlsxMemoriaCon(data, size, limites, LectorHoja::Automatico);
 }
 
 }  // namespace velmora::sheet
