@@ -8,6 +8,15 @@ velmora_build
 if [ ! -d demo-data ]; then
   ./build/cli/velmora-cli demo demo-data
 fi
-echo "Demo data folder: $(pwd)/demo-data"
-find demo-data -type f | sort | while read -r f; do printf '  %-45s %10s bytes\n' "$f" "$(stat -c %s "$f")"; done
-./build/cli/velmora-cli --datos demo-data empresas
+data="$(pwd)/demo-data"
+echo "Demo data folder: $data (profile \"Demo\"; users SYSDBA, ADMIN, CAPTURISTA, CONSULTA; any password)"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  VELMORA_PROGRAMDATA="$data" exec ./build/app/velmora
+fi
+echo "No display here: running the demo loads of the places catalog through velmora-cli instead."
+for catalog in paises estados ciudades; do
+  echo
+  echo "== velmora-cli cargar $catalog demo-data/Libros/$catalog.xlsx --encabezados"
+  VELMORA_CLAVE="${VELMORA_CLAVE:-}" ./build/cli/velmora-cli --datos demo-data \
+    cargar "$catalog" "demo-data/Libros/$catalog.xlsx" --encabezados --responder no
+done

@@ -2,6 +2,7 @@
 
 #include "data/fb.h"
 #include "erp/creator.h"
+#include "sheet/libro.h"
 
 #include <fstream>
 
@@ -29,6 +30,39 @@ void writeFile(const fs::path& file, const std::string& text) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << text;
     if (!out) throw db::Error("No se pudo escribir el archivo: " + file.string());
+}
+
+// Sample workbooks for the places tab: new rows and a few that the demo already has.
+void writeSampleWorkbook(const fs::path& file, sheet::TablaTextos rows) {
+    fs::create_directories(file.parent_path());
+    sheet::Spreadsheet book;
+    book.NewWorkbook();
+    int columns = static_cast<int>(rows.front().size());
+    book.WriteBlock(static_cast<int>(rows.size()), columns, std::move(rows));
+    book.AutoFitColumns();
+    book.SaveWorkbookAs(file.string());
+    book.QuitSpreadsheet();
+}
+
+std::vector<fs::path> writeSampleWorkbooks(const fs::path& folder) {
+    const fs::path countries = folder / "paises.xlsx", states = folder / "estados.xlsx",
+                   cities = folder / "ciudades.xlsx";
+    writeSampleWorkbook(countries, {{"PAIS", "NOMBRE ABREVIADO", "CLAVE FISCAL"},
+                                    {"Guatemala", "GUA", "GTM"},
+                                    {"Canadá", "CAN", "CAN"},
+                                    {"México", "MEX", "MEX"},
+                                    {"Belice", "", "BLZ"}});
+    writeSampleWorkbook(states, {{"ESTADO", "NOMBRE ABREVIADO", "CLAVE FISCAL", "PAIS"},
+                                 {"Petén", "PET", "PE", "Guatemala"},
+                                 {"Quebec", "QC", "QC", "Canadá"},
+                                 {"Nuevo León", "NL", "NLE", "México"},
+                                 {"Ontario", "ON", "ON", "Atlántida"}});
+    writeSampleWorkbook(cities, {{"CIUDAD", "CLAVE FISCAL", "ESTADO"},
+                                 {"Flores", "", "Petén"},
+                                 {"Montreal", "", "Quebec"},
+                                 {"Monterrey", "", "Nuevo León"},
+                                 {"Toronto", "", "Ontario"}});
+    return {countries, states, cities};
 }
 
 }  // namespace
@@ -69,6 +103,7 @@ DemoSummary createDemo(const fs::path& folder, bool replace) {
     fs::path tests = root / "PRUEBAS.fdb";
     fs::path profile = root / "Microsip" / "ProgramData.xml";
     for (const fs::path& file : {config, demo, tests, profile}) fs::remove(file);
+    fs::remove_all(root / "Libros");
     try {
         createConfigDatabase(config, {"demo_config"});
         summary.files.push_back(config);
@@ -78,6 +113,7 @@ DemoSummary createDemo(const fs::path& folder, bool replace) {
         summary.files.push_back(tests);
         writeFile(profile, demoProfileXml(root));
         summary.files.push_back(profile);
+        for (const fs::path& workbook : writeSampleWorkbooks(root / "Libros")) summary.files.push_back(workbook);
     } catch (...) {
         // Leave no half-made demo behind: a later run would take it for a finished one.
         std::error_code ec;

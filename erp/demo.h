@@ -1,5 +1,5 @@
-// The demo data folder: a configuration database, two companies and the ERP's
-// profile file, so the program can be tried without an ERP installation.
+// The demo data folder: a configuration database, two companies, the ERP's profile
+// file and sample workbooks (Libros/), so the program can be tried without an ERP.
 #pragma once
 
 #include <filesystem>

@@ -105,7 +105,8 @@ void standardFailure(RunSteps& steps, const std::string& text) {
 namespace {
 
 std::string trimmed(std::string text) {
-    auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    // Blanks and control characters, as the usual trim of a cell text removes them.
+    auto blank = [](unsigned char c) { return c <= ' '; };
     while (!text.empty() && blank(text.back())) text.pop_back();
     std::size_t start = 0;
     while (start < text.size() && blank(text[start])) ++start;

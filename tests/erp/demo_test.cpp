@@ -33,7 +33,7 @@ TEST(Demo, CreatesConfigurationCompaniesAndProfile) {
     test::TempFolder folder;
     fs::path root = folder / "demo";
     erp::DemoSummary summary = erp::createDemo(root, false);
-    ASSERT_EQ(summary.files.size(), 4u);
+    ASSERT_EQ(summary.files.size(), 7u);
     for (const fs::path& file : summary.files) EXPECT_TRUE(fs::exists(file)) << file;
 
     fs::path config = root / "System" / "Config.fdb";
