@@ -1,6 +1,9 @@
 #include "sheet/hoja.h"
 
 #include <algorithm>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "sheet/error.h"
 #include "sheet/formato.h"
@@ -61,6 +64,21 @@ void Hoja::addError(uint32_t fila, uint32_t columna, uint32_t textoIndex) {
     ValorCelda c{fila, static_cast<uint16_t>(columna), Tipo::Error, 0, {}};
     c.texto = textoIndex;
     add(c);
+}
+
+void Hoja::reserve(size_t cells) {
+    cells_.reserve(cells);
+#ifdef __linux__
+    // A large sheet's cells take tens of megabytes written once, front to
+    // back: huge pages spare the kernel a fault every 4 KiB of them.
+    const size_t bytes = cells_.capacity() * sizeof(ValorCelda);
+    if (bytes >= (8u << 20)) {
+        const size_t page = 2u << 20;
+        auto from = (reinterpret_cast<uintptr_t>(cells_.data()) + page - 1) & ~(page - 1);
+        auto to = (reinterpret_cast<uintptr_t>(cells_.data()) + bytes) & ~(page - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+#endif
 }
 
 void Hoja::descartarCeldas(size_t textosConservados) {

@@ -56,7 +56,7 @@ public:
     void addError(uint32_t fila, uint32_t columna, uint32_t textoIndex);
 
     // Room for cells announced by the sheet (a hint, capped by the caller).
-    void reserve(size_t cells) { cells_.reserve(cells); }
+    void reserve(size_t cells);
 
     // Sorts by address once all cells are in (a repeated address keeps the
     // last value) and indexes the rows.

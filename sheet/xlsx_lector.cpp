@@ -1,9 +1,9 @@
 // Streaming .xlsx reader: libzip inflates each part in chunks straight into
-// expat, and only the cells of the active sheet are kept. The worksheet, by
-// far the largest part, goes through our own scanner (escaner_xml.h) with the
-// same handler; when the scanner meets anything it does not take (or finds
-// the XML or a cell broken) the sheet is read again from the start with
-// expat, whose outcome is the one given.
+// expat, and only the cells of the active sheet are kept. The worksheet and
+// the shared strings, the parts that grow with the data, go through our own
+// scanner (escaner_xml.h) with the same handlers; when the scanner meets
+// anything it does not take (or finds the XML or a cell broken) that part is
+// read again from the start with expat, whose outcome is the one given.
 #include <expat.h>
 #include <zip.h>
 
@@ -558,6 +558,16 @@ Hoja readPackage(const Package& package, const LimitesLectura& limits, LectorHoj
     for (const auto& [id, rel] : rels) {
         std::string part = resolveTarget(workbookPart, rel.target);
         if (endsWith(rel.type, "/sharedStrings") && package.has(part)) {
+            // Large in workbooks with many distinct texts: the scanner too.
+            const size_t before = sheet.textos.size();
+            std::string why;
+            if (reader != LectorHoja::Expat) {
+                SharedStringsHandler shared(sheet.textos, limits);
+                if (scanPart(package, part, limits.maxBytesParte, shared, limits.maxProfundidad, why)) continue;
+                if (reader == LectorHoja::Escaner)
+                    throw SheetError("El escáner no lee la parte " + part + ": " + why);
+                sheet.textos.truncate(before);
+            }
             SharedStringsHandler shared(sheet.textos, limits);
             parsePart(package, part, limits.maxBytesParte, shared, limits.maxProfundidad);
         } else if (endsWith(rel.type, "/styles") && package.has(part)) {

@@ -328,6 +328,41 @@ TEST(EscanerLibro, UnusualXmlIsReadByExpat) {
     }
 }
 
+TEST(EscanerLibro, SharedStringsReadTheSameAsWithExpat) {
+    const std::string rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                             "<c r=\"C1\" t=\"s\"><v>2</v></c></row>";
+    const std::string scanned =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<x:sst xmlns:x=\"m\" count='3'>"
+        "<x:si><x:t xml:space=\"preserve\"> a &amp; b\r\n</x:t></x:si><x:si><x:r><x:t>ri</x:t></x:r><x:r><x:rPr><x:b/></x:rPr>"
+        "<x:t>co &#xF1;</x:t></x:r><x:rPh sb=\"0\"><x:t>fon</x:t></x:rPh></x:si><x:si><x:t><![CDATA[<d>]]></x:t></x:si></x:sst>";
+    XlsxParts parts;
+    parts.sheet = SheetXml(rows);
+    parts.sharedStrings = scanned;
+    std::string zip = ZipBytes(MakeXlsx(parts));
+    ExpectSameReadings(zip, "shared strings");
+    Hoja sheet = LeerXlsxMemoria(zip.data(), zip.size());
+    const Regional regional = Regional::from(".", "dd/MM/yyyy");
+    EXPECT_EQ(sheet.cellText(1, 0, regional), " a & b\n");
+    EXPECT_EQ(sheet.cellText(1, 1, regional), "rico ñ");
+    EXPECT_EQ(sheet.cellText(1, 2, regional), "<d>");
+
+    // A processing instruction: left to expat, same texts.
+    parts.sharedStrings = "<sst><?pi x?><si><t>uno</t></si><si><t>dos</t></si><si><t>tres</t></si></sst>";
+    zip = ZipBytes(MakeXlsx(parts));
+    EXPECT_THROW(LeerXlsxMemoriaCon(zip.data(), zip.size(), {}, LectorHoja::Escaner), SheetError);
+    ExpectSameReadings(zip, "shared strings left to expat", false);
+    EXPECT_EQ(LeerXlsxMemoria(zip.data(), zip.size()).cellText(1, 2, regional), "tres");
+
+    // Broken: expat's text, with its line.
+    parts.sharedStrings = "<sst>\n<si><t>uno</t></si>\n<si><t>dos</t></sx></sst>";
+    zip = ZipBytes(MakeXlsx(parts));
+    std::string expatError, automaticError;
+    try { LeerXlsxMemoriaCon(zip.data(), zip.size(), {}, LectorHoja::Expat); } catch (const SheetError& e) { expatError = e.what(); }
+    try { LeerXlsxMemoria(zip.data(), zip.size()); } catch (const SheetError& e) { automaticError = e.what(); }
+    EXPECT_NE(expatError.find("línea 3"), std::string::npos) << expatError;
+    EXPECT_EQ(automaticError, expatError);
+}
+
 TEST(EscanerLibro, CellErrorsKeepExpatsTextAndLine) {
     XlsxParts parts;
     parts.sheet = SheetXml("\n<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>\n<row r=\"2\"><c r=\"A2\" t=\"s\"><v>9</v></c></row>");
