@@ -1,5 +1,6 @@
 // Workbook speed, run by hand:
 //   build-sheet/bench/bench_sheet --benchmark_filter=Read     (reader against unzip)
+//   build-sheet/bench/bench_sheet --benchmark_filter='Unzip|EveryCell'   (the target alone)
 //   build-sheet/bench/bench_sheet --benchmark_filter=Write    (writer against raw libxlsxwriter)
 // Each reports the process's peak resident memory so far (peak_rss_MB); run
 // one filter per process to read a single benchmark's peak.
@@ -9,11 +10,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "sheet/hoja.h"
 #include "sheet/libro.h"
+#include "sheet/xlsx_interno.h"
 
 using namespace velmora::sheet;
 
@@ -82,6 +85,31 @@ void BM_ReadCellTextEveryCell(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes);
         if (rows != kReadRows) state.SkipWithError("unexpected region");
         book.QuitSpreadsheet();
+    }
+    state.counters["peak_rss_MB"] = PeakRssMb();
+}
+
+// Reading alone, without CellText: the worksheet through our scanner (what
+// OpenWorkbook does) and through expat alone (the reader before the scanner).
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void BM_ReadOpenScanner(benchmark::State& state) {
+    const std::string bytes = FileBytes(ReadFixture());
+    for (auto _ : state) {
+        Hoja sheet = LeerXlsxMemoriaCon(bytes.data(), bytes.size(), {}, LectorHoja::Automatico);
+        if (sheet.cellCount() != static_cast<size_t>(kReadRows) * kReadColumns) state.SkipWithError("unexpected cells");
+    }
+    state.counters["peak_rss_MB"] = PeakRssMb();
+}
+
+void BM_ReadOpenExpatOnly(benchmark::State& state) {
+    const std::string bytes = FileBytes(ReadFixture());
+    for (auto _ : state) {
+        Hoja sheet = LeerXlsxMemoriaCon(bytes.data(), bytes.size(), {}, LectorHoja::Expat);
+        if (sheet.cellCount() != static_cast<size_t>(kReadRows) * kReadColumns) state.SkipWithError("unexpected cells");
     }
     state.counters["peak_rss_MB"] = PeakRssMb();
 }
@@ -157,6 +185,8 @@ void BM_WriteRawLibxlsxwriter(benchmark::State& state) {
 
 BENCHMARK(BM_ReadUnzipSheetXml)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadCellTextEveryCell)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadOpenScanner)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadOpenExpatOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteRawLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteBlockSaveXlsx)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

@@ -292,6 +292,7 @@ EscanerXml::Paso EscanerXml::startTag(const char*& p, const char* end) {
     char* tagName = q;
     if (!name(q)) return shortOrBad(q, "nombre de elemento no admitido");
     char* tagNameEnd = q;
+    if (tagNameEnd - tagName > kMaxNombre) return shortOrBad(q, "nombre de elemento demasiado largo");
     bool empty = false;
     while (true) {
         const char* before = q;

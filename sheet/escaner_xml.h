@@ -48,6 +48,7 @@ public:
     static constexpr size_t kMaxPendiente = 1 << 20;
     static constexpr size_t kMaxAtributos = 32;
     static constexpr size_t kMaxProfundidad = 256;
+    static constexpr long kMaxNombre = 256;  // bytes of an element name
 
 private:
     enum class Paso { Hecho, Falta, Error };

@@ -1,18 +1,25 @@
 // libFuzzer target: the XML parts of an .xlsx, so that mutations reach the
 // part parsers instead of dying in the deflate stream. The input holds the
 // sheet, shared strings, styles and workbook parts separated by "\n----\n";
-// they are stored uncompressed in a package with fixed relationships.
+// they are stored uncompressed in a package with fixed relationships. Each
+// package is read twice, as the reader runs and with expat alone, and the
+// two must agree.
 #include <zip.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "../mismas_hojas.h"
+#include "limites_fuzz.h"
 #include "sheet/error.h"
 #include "sheet/lectores.h"
-#include "limites_fuzz.h"
+#include "sheet/xlsx_interno.h"
 
 namespace {
 
@@ -65,12 +72,34 @@ std::string Package(const std::vector<std::string>& p) {
 
 }  // namespace
 
+// The reader as it runs (the scanner, expat when it gives up) must give what
+// expat alone gives: the same cells, or the same failure text.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace velmora::sheet;
     std::string bytes = Package(SplitParts(std::string_view(reinterpret_cast<const char*>(data), size)));
+    std::optional<Hoja> read, expat;
+    std::string readError, expatError;
     try {
-        velmora::sheet::Hoja sheet = velmora::sheet::LeerXlsxMemoria(bytes.data(), bytes.size(), velmora::sheet::fuzz::Limits());
-        velmora::sheet::fuzz::Exercise(sheet);
-    } catch (const velmora::sheet::SheetError&) {
+        read = LeerXlsxMemoria(bytes.data(), bytes.size(), fuzz::Limits());
+        fuzz::Exercise(*read);
+    } catch (const SheetError& e) {
+        readError = e.what();
+    }
+    try {
+        expat = LeerXlsxMemoriaCon(bytes.data(), bytes.size(), fuzz::Limits(), LectorHoja::Expat);
+    } catch (const SheetError& e) {
+        expatError = e.what();
+    }
+    if (readError != expatError || read.has_value() != expat.has_value()) {
+        std::fprintf(stderr, "reader: \"%s\"\nexpat:  \"%s\"\n", readError.c_str(), expatError.c_str());
+        std::abort();
+    }
+    if (read) {
+        std::string difference = velmora::sheet::test::DiferenciaHojas(*read, *expat);
+        if (!difference.empty()) {
+            std::fprintf(stderr, "the reader and expat differ: %s\n", difference.c_str());
+            std::abort();
+        }
     }
     return 0;
 }
