@@ -463,7 +463,19 @@ private:
         inCell_ = true;
         hasValue_ = false;
         value_.clear();
-        const char* ref = attribute(atts, "r");
+        // r, t and s as attribute() finds them (the first attribute so named,
+        // with or without a prefix), in one pass: this runs for every cell.
+        const char *ref = nullptr, *t = nullptr, *s = nullptr;
+        for (int i = 0; atts[i]; i += 2) {
+            const char* name = atts[i];
+            if (name[0] == '\0' || name[1] != '\0') {
+                const char* colon = std::strchr(name, ':');
+                if (!colon || colon[1] == '\0' || colon[2] != '\0') continue;
+                name = colon + 1;
+            }
+            const char** slot = name[0] == 'r' ? &ref : name[0] == 't' ? &t : name[0] == 's' ? &s : nullptr;
+            if (slot && !*slot) *slot = atts[i + 1];
+        }
         uint32_t column = 0, row = 0;
         if (ref) {
             if (!parseReference(ref, column, row)) return fail(std::string("referencia de celda no válida: ") + ref);
@@ -474,9 +486,13 @@ private:
             column_ = column_ == UINT32_MAX ? 0 : column_ + 1;
             if (column_ >= kMaxColumnas) return fail("columna fuera del límite de la hoja");
         }
-        const char* t = attribute(atts, "t");
-        type_ = t ? t : "n";
-        const char* s = attribute(atts, "s");
+        type_ = !t ? CellType::Number
+                : std::strcmp(t, "s") == 0 ? CellType::Shared
+                : std::strcmp(t, "str") == 0 || std::strcmp(t, "inlineStr") == 0 ? CellType::Text
+                : std::strcmp(t, "e") == 0 ? CellType::Error
+                : std::strcmp(t, "b") == 0 ? CellType::Boolean
+                : std::strcmp(t, "d") == 0 ? CellType::Date
+                : CellType::Number;
         unsigned long style = s ? std::strtoul(s, nullptr, 10) : 0;
         isDate_ = style < xfIsDate_.size() && xfIsDate_[style];
     }
@@ -485,19 +501,19 @@ private:
         inCell_ = false;
         if (!hasValue_) return;  // formatted but empty
         if (sheet_.cellCount() >= limits_.maxCeldas) return fail("la hoja tiene demasiadas celdas");
-        if (type_ == "s") {
+        if (type_ == CellType::Shared) {
             unsigned long index = 0;
             auto [p, ec] = std::from_chars(value_.data(), value_.data() + value_.size(), index);
             if (ec != std::errc() || p != value_.data() + value_.size() || index >= sharedCount_)
                 return fail("índice de texto compartido no válido: " + value_);
             sheet_.addTexto(row_, column_, static_cast<uint32_t>(index));
-        } else if (type_ == "str" || type_ == "inlineStr") {
+        } else if (type_ == CellType::Text) {
             addText(value_, false);
-        } else if (type_ == "e") {
+        } else if (type_ == CellType::Error) {
             addText(value_, true);
-        } else if (type_ == "b") {
+        } else if (type_ == CellType::Boolean) {
             sheet_.addLogico(row_, column_, value_ == "1" || value_ == "true");
-        } else if (type_ == "d") {
+        } else if (type_ == CellType::Date) {
             if (auto date = isoDate(value_)) sheet_.addFecha(row_, column_, *date);
             else addText(value_, false);
         } else {
@@ -534,7 +550,9 @@ private:
     bool date1904_;
     const LimitesLectura& limits_;
     uint32_t row_ = 0, column_ = UINT32_MAX;
-    std::string type_, value_;
+    enum class CellType { Number, Shared, Text, Error, Boolean, Date };
+    CellType type_ = CellType::Number;
+    std::string value_;
     bool inCell_ = false, inInline_ = false, inPhonetic_ = false, capturing_ = false, hasValue_ = false, isDate_ = false;
 };
 
