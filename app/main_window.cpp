@@ -170,7 +170,7 @@ void TfrmVelmor::startSession() {
         context_.trace.append("Usuario: " + s.user);
         // Never the password itself: trace files are plain text.
         context_.trace.append("Pass: ********");
-        s.accessKind = "1";
+        s.accessKind = std::string(1, '1');  // (a plain "1" trips a false -Wrestrict in GCC 12)
         s.server.clear();
         s.protocol.clear();
         s.dataFolder = platform::environment("VELMORA_VIRTUAL_DATOS").value_or("C:\\Microsip datos\\");
