@@ -8,7 +8,7 @@ namespace velmora {
 const std::vector<Folder>& mainFolders() {
     static const std::vector<Folder> folders{
         {"Artículos",
-         {{"Alta de Artículos", nullptr},
+         {{"Alta de Artículos", makeArticleMasterTab},
           {"Precios Artículos", makePricesTab},
           {"Puntos de reorden", makeReorderTab},
           {"Datos Particulares Artículos", makeParticularDataTab},
@@ -17,7 +17,7 @@ const std::vector<Folder>& mainFolders() {
           {"Claves artículos", nullptr},
           {"Clasificadores", nullptr},
           {"Asigna Clasificador al Artículo", nullptr},
-          {"Crear Juegos", nullptr},
+          {"Crear Juegos", makeKitsTab},
           {"Etiquetas de artículos", nullptr},
           {"Factores de venta", makeSalesFactorsTab},
           {"Imagenes", nullptr}},

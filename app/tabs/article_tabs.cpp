@@ -2,6 +2,9 @@
 
 #include "app/tabs/article_dialogs.h"
 #include "app/tabs/tab_parts.h"
+#include "catalogs/articles/article_download.h"
+#include "catalogs/articles/article_master.h"
+#include "catalogs/articles/kits.h"
 #include "catalogs/articles/particular_data.h"
 #include "catalogs/articles/prices.h"
 #include "catalogs/articles/reorder.h"
@@ -14,11 +17,15 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace velmora {
 
 namespace {
+
+// The column of options and run buttons beside the template list.
+constexpr int kOptionsWidth = 380;
 
 // These templates name their own columns ("[A] ...") and carry hint lines: shown as they are.
 QListWidget* listedTemplate(const std::vector<std::string>& lines, const char* objectName, QWidget* parent) {
@@ -36,9 +43,19 @@ QCheckBox* checkBox(const NamedControl& control, QWidget* parent) {
     return box;
 }
 
-const NamedControl kHeaderBox{"", "El archivo tiene encabezados"};
+NamedControl headerBox(const char* objectName) { return {objectName, "El archivo tiene encabezados"}; }
 
-NamedControl headerBox(const char* objectName) { return {objectName, kHeaderBox.caption}; }
+using WarehouseDownload = DownloadResult (*)(Tdm&, UserPort&, const articles::WarehouseChoice&);
+
+// The downloads that start with the warehouse window ("Almácen"); its group "Existencias Al"
+// only for the stock download.
+std::function<void(ArticleLoaderTab&)> afterWarehouse(bool showStockGroup, WarehouseDownload download) {
+    return [showStockGroup, download](ArticleLoaderTab& tab) {
+        cancelFlag().lower();
+        articles::WarehouseChoice choice = chooseWarehouse(tab.context.dm, showStockGroup, tab.window());
+        download(tab.context.dm, tab.context.port, choice);
+    };
+}
 
 }  // namespace
 
@@ -48,108 +65,206 @@ ArticleLoaderTab::ArticleLoaderTab(const ArticleTabDescription& description, App
     setObjectName(description.objectName);
     pathField = new QLineEdit(this);
     pathField->setObjectName(description.pathField);
-    browseButton = button(description.browse.caption, description.browse.objectName, this);
-    headerBox = checkBox(description.headerBox, this);
-    for (const NamedControl& box : description.boxes) boxes.push_back(checkBox(box, this));
-    loadButton = button(QString::fromUtf8(description.load.caption), description.load.objectName, this);
-    downloadButton = button(QString::fromUtf8(description.download.caption), description.download.objectName, this);
+    browseButton = button(QString::fromUtf8(description.browse.caption), description.browse.objectName, this);
     logBox = velmora::logBox(log, description.logBox, this);
 
     auto* path = new QHBoxLayout;
     path->addWidget(pathField, 1);
     path->addWidget(browseButton);
-    auto* options = new QVBoxLayout;
-    options->addWidget(headerBox);
-    for (QCheckBox* box : boxes) options->addWidget(box);
-    options->addStretch();
-    options->addWidget(downloadButton);
-    options->addWidget(loadButton);
     auto* middle = new QHBoxLayout;
     middle->addWidget(listedTemplate(*description.templateLines, description.templateList, this), 1);
-    middle->addLayout(options);
+    middle->addWidget(optionsColumn());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Ruta del archivo de Excel", this));
     layout->addLayout(path);
-    layout->addLayout(middle);
+    layout->addLayout(middle, 3);
+    for (const TabNote& n : description.notes)
+        if (n.place == TabNote::AboveLog) layout->addWidget(note(QString::fromUtf8(n.text), n.objectName, n.warning, this));
     layout->addWidget(new QLabel("Log", this));
-    layout->addWidget(logBox, 1);
+    layout->addWidget(logBox, 2);
 
-    host_.registerRunButton(loadButton);
-    host_.registerRunButton(downloadButton);
     connect(browseButton, &QPushButton::clicked, this, [this] { browseClick(); });
-    connect(loadButton, &QPushButton::clicked, this, [this] { loadClick(); });
-    connect(downloadButton, &QPushButton::clicked, this, [this] { downloadClick(); });
+}
+
+// Header box, radio groups, the notes and boxes in their order, then the run buttons at the foot.
+QWidget* ArticleLoaderTab::optionsColumn() {
+    auto* column = new QWidget(this);
+    column->setFixedWidth(kOptionsWidth);
+    auto* options = new QVBoxLayout(column);
+    options->setContentsMargins(0, 0, 0, 0);
+    headerBox = checkBox(description_.headerBox, column);
+    options->addWidget(headerBox);
+    for (const OptionGroup& g : description_.groups) {
+        groups.push_back(new RadioGroup(QString::fromUtf8(g.control.caption), *g.items, g.itemIndex, column));
+        groups.back()->setObjectName(g.control.objectName);
+        options->addWidget(groups.back());
+    }
+    auto addNotes = [&](TabNote::Place place) {
+        for (const TabNote& n : description_.notes)
+            if (n.place == place) options->addWidget(note(QString::fromUtf8(n.text), n.objectName, n.warning, column));
+    };
+    addNotes(TabNote::BeforeBoxes);
+    for (const OptionBox& b : description_.boxes) {
+        boxes.push_back(checkBox(b.control, column));
+        boxes.back()->setChecked(b.ticked);
+        options->addWidget(boxes.back());
+    }
+    addNotes(TabNote::AfterBoxes);
+    options->addStretch();
+    for (const RunButton& d : description_.downloads) downloadButtons.push_back(runButton(d));
+    for (QPushButton* b : downloadButtons) options->addWidget(b);
+    loadButton = runButton(description_.load);
+    options->addWidget(loadButton);
+    return column;
+}
+
+QPushButton* ArticleLoaderTab::runButton(const RunButton& run) {
+    QPushButton* b = button(QString::fromUtf8(run.control.caption), run.control.objectName, this);
+    host_.registerRunButton(b);
+    connect(b, &QPushButton::clicked, this, [this, work = run.run] { host_.runExclusive([this, &work] { work(*this); }); });
+    return b;
+}
+
+void ArticleLoaderTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown as the current page, not a window coming back from the task bar.
+    if (description_.untickHeaderOnShow && !event->spontaneous()) headerBox->setChecked(false);
 }
 
 LoadRequest ArticleLoaderTab::request() const { return {pathField->text().toStdString(), headerBox->isChecked()}; }
 
 bool ArticleLoaderTab::ticked(std::size_t box) const { return boxes.at(box)->isChecked(); }
 
+int ArticleLoaderTab::choice(std::size_t group) const { return groups.at(group)->itemIndex(); }
+
 void ArticleLoaderTab::browseClick() { chooseWorkbook(context.port, pathField); }
 
-void ArticleLoaderTab::loadClick() {
-    host_.runExclusive([this] { description_.runLoad(*this); });
-}
-
-void ArticleLoaderTab::downloadClick() {
-    host_.runExclusive([this] { description_.runDownload(*this); });
+QWidget* makeArticleMasterTab(AppContext& context, RunHost& host, QWidget* parent) {
+    using namespace articles;
+    return new ArticleLoaderTab(
+        {.objectName = "tabAltaArticulos",
+         .pathField = "edRuta",
+         .browse = {"btnExaminar", kBrowseButton},
+         .templateList = "lPlantilla",
+         .templateLines = &kArticleTemplate,
+         .headerBox = {"cheArtEncabezado", kArticleHeaderBox},
+         .untickHeaderOnShow = true,
+         .groups = {{{"rgArticulosDuplicados", kDuplicatesGroup}, &kDuplicatesItems},
+                    {{"rgArticulosClvDuplicada", kDuplicateKeysGroup}, &kDuplicateKeysItems}},
+         .notes = {{"lObligatorio", kArticleLegend, TabNote::AboveLog}},
+         .load = {{"btnCargarArticulo", kArticleLoadButton},
+                  [](ArticleLoaderTab& tab) {
+                      const LoadRequest r = tab.request();
+                      loadArticles(tab.context.dm, tab.context.port, tab.log,
+                                   {r.path, r.header, NameDuplicates(tab.choice(0)), KeyDuplicates(tab.choice(1))});
+                  }},
+         .downloads = {{{"btnDescargaArticulos", "Descargar Artículos"}, afterWarehouse(false, downloadArticles)},
+                       {{"btnDescargaExistencia", "Descargar Existencia"}, afterWarehouse(true, downloadStock)}},
+         .logBox = "mLog"},
+        context, host, parent);
 }
 
 QWidget* makePricesTab(AppContext& context, RunHost& host, QWidget* parent) {
     return new ArticleLoaderTab(
-        {"tabPreciosArticulos", "edRutaPrecios", {"btnExaminarPA", "Examinar"}, "ListBox2", &articles::kPriceTemplate,
-         headerBox("cheEncabezadosPrecio"),
-         {{"cheCreaPrecio", "Crear Lista de precio."}, {"cheActualizaPre", "Actualizar si el precio existe"}},
-         {"btnCargarPrecios", "Cargar Precios"}, {"btnDescargarPrecio", "Descargar Precios"}, "mLogPrecios",
-         [](ArticleLoaderTab& tab) {
-             articles::PriceLoadOptions options{tab.ticked(0), tab.ticked(1), tab.context.session.user};
-             articles::loadPrices(tab.context.dm, tab.context.port, tab.log, tab.request(), options);
-         },
-         [](ArticleLoaderTab& tab) {
-             cancelFlag().lower();
-             articles::PriceDownloadOptions choice = choosePriceList(tab.context.dm, tab.window());
-             articles::downloadPrices(tab.context.dm, tab.context.port, choice);
-         }},
+        {.objectName = "tabPreciosArticulos",
+         .pathField = "edRutaPrecios",
+         .browse = {"btnExaminarPA", "Examinar"},
+         .templateList = "ListBox2",
+         .templateLines = &articles::kPriceTemplate,
+         .headerBox = headerBox("cheEncabezadosPrecio"),
+         .boxes = {{{"cheCreaPrecio", "Crear Lista de precio."}}, {{"cheActualizaPre", "Actualizar si el precio existe"}}},
+         .load = {{"btnCargarPrecios", "Cargar Precios"},
+                  [](ArticleLoaderTab& tab) {
+                      articles::PriceLoadOptions options{tab.ticked(0), tab.ticked(1), tab.context.session.user};
+                      articles::loadPrices(tab.context.dm, tab.context.port, tab.log, tab.request(), options);
+                  }},
+         .downloads = {{{"btnDescargarPrecio", "Descargar Precios"},
+                        [](ArticleLoaderTab& tab) {
+                            cancelFlag().lower();
+                            articles::PriceDownloadOptions choice = choosePriceList(tab.context.dm, tab.window());
+                            articles::downloadPrices(tab.context.dm, tab.context.port, choice);
+                        }}},
+         .logBox = "mLogPrecios"},
         context, host, parent);
 }
 
 QWidget* makeReorderTab(AppContext& context, RunHost& host, QWidget* parent) {
     return new ArticleLoaderTab(
-        {"tabPuntosReorden", "edRutaPuntoReorden", {"btnExaminaPuntoReorden", "Examinar"}, "ListBox1",
-         &articles::kReorderTemplate, headerBox("cheEncabezadosPReorden"), {{"cheActualizaPR", "Actualizar si existe"}},
-         {"btnCargarPR", "Cargar Información"}, {"btnDescargaPR", "Descargar Info."}, "mLogPR",
-         [](ArticleLoaderTab& tab) {
-             articles::loadReorderPoints(tab.context.dm, tab.context.port, tab.log, tab.request(), {tab.ticked(0)});
-         },
-         [](ArticleLoaderTab& tab) {
-             cancelFlag().lower();
-             articles::WarehouseChoice choice = chooseWarehouse(tab.context.dm, false, tab.window());
-             articles::downloadReorderPoints(tab.context.dm, tab.context.port, choice);
-         }},
+        {.objectName = "tabPuntosReorden",
+         .pathField = "edRutaPuntoReorden",
+         .browse = {"btnExaminaPuntoReorden", "Examinar"},
+         .templateList = "ListBox1",
+         .templateLines = &articles::kReorderTemplate,
+         .headerBox = headerBox("cheEncabezadosPReorden"),
+         .boxes = {{{"cheActualizaPR", "Actualizar si existe"}}},
+         .load = {{"btnCargarPR", "Cargar Información"},
+                  [](ArticleLoaderTab& tab) {
+                      articles::loadReorderPoints(tab.context.dm, tab.context.port, tab.log, tab.request(),
+                                                  {tab.ticked(0)});
+                  }},
+         .downloads = {{{"btnDescargaPR", "Descargar Info."}, afterWarehouse(false, articles::downloadReorderPoints)}},
+         .logBox = "mLogPR"},
         context, host, parent);
 }
 
 QWidget* makeParticularDataTab(AppContext& context, RunHost& host, QWidget* parent) {
     return new ArticleLoaderTab(
-        {"tabDatosParticulares", "edRutaDPA", {"btnExaminaDPA", "Examinar"}, "ListBox3",
-         &articles::kParticularDataTemplate, headerBox("cheEncabezadoDPar"), {{"cheExisteDPA", "Actualizar si existe"}},
-         {"btnCargarDPA", "Cargar Información"}, {"btnDescargaDPA", "Descargar Info."}, "mLogDPA",
-         [](ArticleLoaderTab& tab) {
-             articles::loadParticularData(tab.context.dm, tab.context.port, tab.log, tab.request(), {tab.ticked(0)});
-         },
-         [](ArticleLoaderTab& tab) { articles::downloadParticularData(tab.context.dm, tab.context.port); }},
+        {.objectName = "tabDatosParticulares",
+         .pathField = "edRutaDPA",
+         .browse = {"btnExaminaDPA", "Examinar"},
+         .templateList = "ListBox3",
+         .templateLines = &articles::kParticularDataTemplate,
+         .headerBox = headerBox("cheEncabezadoDPar"),
+         .boxes = {{{"cheExisteDPA", "Actualizar si existe"}}},
+         .load = {{"btnCargarDPA", "Cargar Información"},
+                  [](ArticleLoaderTab& tab) {
+                      articles::loadParticularData(tab.context.dm, tab.context.port, tab.log, tab.request(),
+                                                   {tab.ticked(0)});
+                  }},
+         .downloads = {{{"btnDescargaDPA", "Descargar Info."},
+                        [](ArticleLoaderTab& tab) {
+                            articles::downloadParticularData(tab.context.dm, tab.context.port);
+                        }}},
+         .logBox = "mLogDPA"},
+        context, host, parent);
+}
+
+QWidget* makeKitsTab(AppContext& context, RunHost& host, QWidget* parent) {
+    using namespace articles;
+    return new ArticleLoaderTab(
+        {.objectName = "CreaJuegos",
+         .pathField = "edRutaJuegos",
+         .browse = {"btnExaminaJuegos", kKitBrowseButton},
+         .templateList = "lstCrearJuegos",
+         .templateLines = &kKitTemplate,
+         .headerBox = {"cheEncabezadoJuego", kKitHeaderBox},
+         .boxes = {{{"cheRemplaza", kKitReplaceBox}, true}, {{"cheAddComponentes", kKitAddBox}, true}},
+         .notes = {{"Label35", kKitUpdateLabel, TabNote::BeforeBoxes},
+                   {"Label60", kKitWarningLabel, TabNote::AfterBoxes, true}},
+         .load = {{"btnCargaJuegos", kKitLoadButton},
+                  [](ArticleLoaderTab& tab) {
+                      const LoadRequest r = tab.request();
+                      loadKits(tab.context.dm, tab.context.port, tab.log, {r.path, r.header, tab.ticked(0), tab.ticked(1)});
+                  }},
+         .logBox = "mLogJuegos"},
         context, host, parent);
 }
 
 QWidget* makeSalesFactorsTab(AppContext& context, RunHost& host, QWidget* parent) {
     return new ArticleLoaderTab(
-        {"tabFactoresVenta", "edFactorRuta", {"btnExaminaFactor", "Examinar"}, "lstFactorVenta",
-         &articles::kSalesFactorTemplate, headerBox("cheEncabezadoFactor"), {}, {"btnCargaFactores", "Cargar Factores"},
-         {"btnDescargaFactores", "Descargar Factores"}, "mLogFactor",
-         [](ArticleLoaderTab& tab) {
-             articles::loadSalesFactors(tab.context.dm, tab.context.port, tab.log, tab.request());
-         },
-         [](ArticleLoaderTab& tab) { articles::downloadSalesFactors(tab.context.dm, tab.context.port); }},
+        {.objectName = "tabFactoresVenta",
+         .pathField = "edFactorRuta",
+         .browse = {"btnExaminaFactor", "Examinar"},
+         .templateList = "lstFactorVenta",
+         .templateLines = &articles::kSalesFactorTemplate,
+         .headerBox = headerBox("cheEncabezadoFactor"),
+         .load = {{"btnCargaFactores", "Cargar Factores"},
+                  [](ArticleLoaderTab& tab) {
+                      articles::loadSalesFactors(tab.context.dm, tab.context.port, tab.log, tab.request());
+                  }},
+         .downloads = {{{"btnDescargaFactores", "Descargar Factores"},
+                        [](ArticleLoaderTab& tab) { articles::downloadSalesFactors(tab.context.dm, tab.context.port); }}},
+         .logBox = "mLogFactor"},
         context, host, parent);
 }
 

@@ -1,7 +1,8 @@
-// The tabs "Precios Artículos", "Puntos de reorden", "Datos Particulares Artículos" and
-// "Factores de venta": each a path field with "Examinar", its template list, its check
-// boxes, a load and a download button and its log. They differ only in names, boxes and
-// the core calls, so one tab class is built from each tab's description.
+// The loader tabs of the "Artículos" folder: "Alta de Artículos", "Precios Artículos",
+// "Puntos de reorden", "Datos Particulares Artículos", "Crear Juegos" and "Factores de
+// venta". Each is a path field with "Examinar", its template list, its header box and
+// options, a load button, its downloads and its log. They differ only in names, options
+// and the core calls, so one tab class is built from each tab's description.
 #pragma once
 
 #include "app/app_context.h"
@@ -22,12 +23,41 @@ class QPushButton;
 
 namespace velmora {
 
+class ArticleLoaderTab;
+class RadioGroup;
+
 struct NamedControl {
     const char* objectName;
     const char* caption;
 };
 
-class ArticleLoaderTab;
+// A check box of the tab's own and whether it starts ticked.
+struct OptionBox {
+    NamedControl control;
+    bool ticked = false;
+};
+
+// A radio group: its items in order and the one chosen when the tab is made.
+struct OptionGroup {
+    NamedControl control;
+    const std::vector<std::string>* items;
+    int itemIndex = 0;
+};
+
+// A fixed text of the tab, beside its options or above the log.
+struct TabNote {
+    enum Place { BeforeBoxes, AfterBoxes, AboveLog };
+    const char* objectName;
+    const char* text;
+    Place place;
+    bool warning = false;
+};
+
+// A button that starts a run, and the run.
+struct RunButton {
+    NamedControl control;
+    std::function<void(ArticleLoaderTab&)> run;
+};
 
 // What makes one tab: its controls' names and captions, its template and its runs.
 struct ArticleTabDescription {
@@ -37,10 +67,13 @@ struct ArticleTabDescription {
     const char* templateList;
     const std::vector<std::string>* templateLines;
     NamedControl headerBox;
-    std::vector<NamedControl> boxes;  // the tab's own options, in order
-    NamedControl load, download;
+    bool untickHeaderOnShow = false;
+    std::vector<OptionGroup> groups;
+    std::vector<OptionBox> boxes;
+    std::vector<TabNote> notes;
+    RunButton load;
+    std::vector<RunButton> downloads;
     const char* logBox;
-    std::function<void(ArticleLoaderTab&)> runLoad, runDownload;
 };
 
 class ArticleLoaderTab : public QWidget {
@@ -50,30 +83,40 @@ public:
                      QWidget* parent = nullptr);
 
     void browseClick();
-    void loadClick();
-    void downloadClick();
 
     // The path field and header box, as the row loader takes them.
     LoadRequest request() const;
     // Whether the tab's i-th own box is ticked.
     bool ticked(std::size_t box) const;
+    // The chosen item of the tab's i-th radio group.
+    int choice(std::size_t group) const;
 
     AppContext& context;
     LoadLog log;
     QLineEdit* pathField;
     QCheckBox* headerBox;
+    std::vector<RadioGroup*> groups;
     std::vector<QCheckBox*> boxes;
-    QPushButton *browseButton, *loadButton, *downloadButton;
+    QPushButton *browseButton, *loadButton;
+    std::vector<QPushButton*> downloadButtons;
     QPlainTextEdit* logBox;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    QWidget* optionsColumn();
+    QPushButton* runButton(const RunButton& run);
+
     ArticleTabDescription description_;
     RunHost& host_;
 };
 
+QWidget* makeArticleMasterTab(AppContext& context, RunHost& host, QWidget* parent);
 QWidget* makePricesTab(AppContext& context, RunHost& host, QWidget* parent);
 QWidget* makeReorderTab(AppContext& context, RunHost& host, QWidget* parent);
 QWidget* makeParticularDataTab(AppContext& context, RunHost& host, QWidget* parent);
+QWidget* makeKitsTab(AppContext& context, RunHost& host, QWidget* parent);
 QWidget* makeSalesFactorsTab(AppContext& context, RunHost& host, QWidget* parent);
 
 }  // namespace velmora

@@ -1,10 +1,14 @@
 #include "app/tabs/tab_parts.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace velmora {
 
@@ -43,5 +47,34 @@ QPushButton* button(const QString& caption, const QString& objectName, QWidget* 
     b->setObjectName(objectName);
     return b;
 }
+
+QLabel* note(const QString& text, const QString& objectName, bool warning, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    if (warning) label->setStyleSheet("color: #c00000");
+    return label;
+}
+
+RadioGroup::RadioGroup(const QString& title, const std::vector<std::string>& items, int itemIndex, QWidget* parent)
+    : QGroupBox(title, parent), items_(new QButtonGroup(this)) {
+    auto* layout = new QVBoxLayout(this);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        auto* item = new QRadioButton(QString::fromStdString(items[i]), this);
+        items_->addButton(item, static_cast<int>(i));
+        layout->addWidget(item);
+    }
+    setItemIndex(itemIndex);
+}
+
+int RadioGroup::itemIndex() const { return items_->checkedId(); }
+
+void RadioGroup::setItemIndex(int index) {
+    if (QAbstractButton* item = items_->button(index)) item->setChecked(true);
+}
+
+QRadioButton* RadioGroup::item(int index) const { return static_cast<QRadioButton*>(items_->button(index)); }
+
+int RadioGroup::count() const { return static_cast<int>(items_->buttons().size()); }
 
 }  // namespace velmora

@@ -5,14 +5,18 @@
 #include "sheet/load_log.h"
 #include "sheet/user_port.h"
 
+#include <QGroupBox>
 #include <QString>
 #include <string>
 #include <vector>
 
+class QButtonGroup;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QWidget;
 class QLayout;
 
@@ -28,5 +32,22 @@ QListWidget* templateList(const std::vector<std::string>& columns, QWidget* pare
 QPlainTextEdit* logBox(LoadLog& log, const QString& objectName, QWidget* parent);
 
 QPushButton* button(const QString& caption, const QString& objectName, QWidget* parent);
+
+// A fixed text that wraps; a warning shows in red.
+QLabel* note(const QString& text, const QString& objectName, bool warning, QWidget* parent);
+
+// A titled column of exclusive choices; the chosen one is known by its index.
+class RadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    RadioGroup(const QString& title, const std::vector<std::string>& items, int itemIndex, QWidget* parent);
+    int itemIndex() const;
+    void setItemIndex(int index);
+    QRadioButton* item(int index) const;
+    int count() const;
+
+private:
+    QButtonGroup* items_;
+};
 
 }  // namespace velmora

@@ -1,0 +1,415 @@
+// The loader tabs of the "Artículos" folder, driven through the main window on Qt's
+// offscreen platform against a copy of the demo company, with the scripted port in place
+// of message boxes and file dialogs.
+#include "app/main_window.h"
+#include "app/tabs/article_tabs.h"
+#include "app/tabs/places_tab.h"
+#include "app/tabs/tab_parts.h"
+#include "catalogs/articles/article_master.h"
+#include "catalogs/articles/kits.h"
+#include "data/platform.h"
+#include "tests/catalogs/article_load_fixture.h"
+#include "tests/support/scripted_port.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+using namespace velmora;
+namespace fs = std::filesystem;
+using test::Rows;
+
+namespace {
+
+const char* kSaveTitle = "Guardar archivo como...";
+
+QStringList itemsOf(const QListWidget* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+    return items;
+}
+
+QStringList linesOf(const std::vector<std::string>& lines) {
+    QStringList list;
+    for (const std::string& line : lines) list << QString::fromStdString(line);
+    return list;
+}
+
+QStringList logLines(const ArticleLoaderTab* tab) { return tab->logBox->toPlainText().split('\n'); }
+
+// Answers the next modal window once it runs its own event loop.
+void whenModalOpens(std::function<void(QDialog&)> answer, int tries = 100) {
+    QTimer::singleShot(0, [answer, tries] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) return answer(*dialog);
+        if (tries > 0) whenModalOpens(answer, tries - 1);
+    });
+}
+
+// Picks a warehouse by name in the window "Almácen" and presses "Aceptar"; notes whether
+// its group "Existencias Al" was shown.
+void chooseWarehouseNamed(const QString& name, bool* stockGroupShown) {
+    whenModalOpens([name, stockGroupShown](QDialog& dialog) {
+        *stockGroupShown = dialog.findChild<QGroupBox*>("gExistencia")->isVisible();
+        auto* warehouses = dialog.findChild<QComboBox*>("dbAlmacen");
+        warehouses->setCurrentIndex(warehouses->findText(name));
+        dialog.findChild<QPushButton*>("btnAceptar")->click();
+    });
+}
+
+}  // namespace
+
+class ArticleTabsTest : public QObject {
+    Q_OBJECT
+
+    test::TempFolder templates_;
+    fs::path demoCompany_;
+
+    // The main window on its own copy of the demo company.
+    struct Window {
+        test::TempFolder folder;
+        Tdm dm;
+        test::ScriptedPort port;
+        AppContext context{dm, port};
+        TfrmVelmor window{context};
+
+        explicit Window(const fs::path& demo) {
+            fs::copy_file(demo, folder / "DEMO.fdb");
+            dm.connectCompany(test::localSettings(folder / "DEMO.fdb"));
+            context.session.user = "SYSDBA";
+        }
+        ArticleLoaderTab* tab(const char* name) {
+            auto* found = window.findChild<ArticleLoaderTab*>(name);
+            if (!found) qFatal("no tab %s", name);
+            return found;
+        }
+        // The workbook written to the tab's path field.
+        void setWorkbook(ArticleLoaderTab* tab, const Rows& rows) {
+            tab->pathField->setText(QString::fromStdString(test::writeWorkbook(folder / "libro.xlsx", rows)));
+        }
+        Rows query(const std::string& sql) {
+            db::Transaction tr(dm.fdConexion);
+            tr.start();
+            db::Statement q(dm.fdConexion, sql);
+            q.open(tr);
+            Rows rows;
+            while (q.fetch()) {
+                rows.emplace_back();
+                for (std::size_t i = 0; i < q.columnCount(); ++i) rows.back().push_back(q.asString(i));
+            }
+            return rows;
+        }
+        // Every run button of the window's tabs.
+        std::vector<QPushButton*> runButtons() {
+            std::vector<QPushButton*> buttons;
+            for (ArticleLoaderTab* t : window.findChildren<ArticleLoaderTab*>()) {
+                buttons.push_back(t->loadButton);
+                buttons.insert(buttons.end(), t->downloadButtons.begin(), t->downloadButtons.end());
+            }
+            for (QPushButton* b : window.findChild<PlacesTab*>()->findChildren<QPushButton*>())
+                if (b->objectName() != "btnExaminaPEC") buttons.push_back(b);
+            return buttons;
+        }
+        Rows download(QPushButton* button, const std::string& name) {
+            port.saveFiles[kSaveTitle] = (folder / name).string();
+            QTest::mouseClick(button, Qt::LeftButton);
+            return fs::exists(folder / name) ? test::readWorkbook(folder / name) : Rows{};
+        }
+    };
+
+    static std::vector<std::string> articleRow(const test::Cells& cells) {
+        test::Cells base{{"D", "PIEZA"}, {"E", "CAJA"}, {"F", "12"}, {"H", "S"}, {"K", "N"}, {"O", "A"}, {"S", "16"}};
+        return test::templateRow(34, base, cells);
+    }
+
+private slots:
+    void initTestCase() {
+        demoCompany_ = templates_ / "DEMO.fdb";
+        erp::createCompanyDatabase(demoCompany_, {"demo_company"});
+    }
+
+    void articleMasterControlsAndDefaults() {
+        Window w(demoCompany_);
+        ArticleLoaderTab* tab = w.tab("tabAltaArticulos");
+        QCOMPARE(tab->pathField->objectName(), QString("edRuta"));
+        QCOMPARE(tab->browseButton->objectName(), QString("btnExaminar"));
+        QCOMPARE(tab->browseButton->text(), QString("Examinar"));
+        QCOMPARE(tab->headerBox->objectName(), QString("cheArtEncabezado"));
+        QCOMPARE(tab->headerBox->text(), QString("El archivo tiene encabezados"));
+        QVERIFY(!tab->headerBox->isChecked());
+
+        const struct {
+            const char* name;
+            const char* title;
+            QStringList items;
+        } groups[] = {
+            {"rgArticulosDuplicados", "Artículos duplicados",
+             {"Ignorar artículos duplicados", "Concatenar clave como sufijo", "Concatenar clave como prefijo"}},
+            {"rgArticulosClvDuplicada", "Claves duplicadas",
+             {"Ignorar el artículo si la clave existe", "Agregar una \"X\" como sufijo",
+              "Agregar una \"X\" como prefijo"}},
+        };
+        QCOMPARE(tab->groups.size(), std::size_t{2});
+        for (std::size_t g = 0; g < 2; ++g) {
+            RadioGroup* group = tab->groups[g];
+            QCOMPARE(group->objectName(), QString(groups[g].name));
+            QCOMPARE(group->title(), QString(groups[g].title));
+            QStringList items;
+            for (int i = 0; i < group->count(); ++i) items << group->item(i)->text();
+            QCOMPARE(items, groups[g].items);
+            QCOMPARE(group->itemIndex(), 0);
+        }
+
+        auto* plantilla = tab->findChild<QListWidget*>("lPlantilla");
+        QCOMPARE(itemsOf(plantilla), linesOf(articles::kArticleTemplate));
+        QCOMPARE(plantilla->item(0)->text(), QString("------- DATOS GENERALES -------"));
+        QVERIFY(itemsOf(plantilla).contains("[AH] Días de garantía (* Solo si seguimiento es S)"));
+        QVERIFY(itemsOf(plantilla).contains("     Valores: N-Normal, L-Lotes, S-Números de series"));
+        QVERIFY(itemsOf(plantilla).contains("------- PUNTOS DE REORDEN -------"));
+        QCOMPARE(tab->findChild<QLabel*>("lObligatorio")->text(),
+                 QString("(*) Obligatorio  (**) Solo acepta los valores indicados."));
+        QCOMPARE(tab->loadButton->objectName(), QString("btnCargarArticulo"));
+        QCOMPARE(tab->loadButton->text(), QString("Cargar Artículos"));
+        QCOMPARE(tab->downloadButtons.size(), std::size_t{2});
+        QCOMPARE(tab->downloadButtons[0]->text(), QString("Descargar Artículos"));
+        QCOMPARE(tab->downloadButtons[1]->text(), QString("Descargar Existencia"));
+        QCOMPARE(tab->logBox->objectName(), QString("mLog"));
+        QVERIFY(tab->logBox->isReadOnly());
+
+        // The header box is unticked each time the tab is shown; the other choices stay.
+        RunHost& host = w.window;
+        QTabWidget pages;
+        auto* shown = static_cast<ArticleLoaderTab*>(makeArticleMasterTab(w.context, host, &pages));
+        pages.addTab(shown, "Alta de Artículos");
+        pages.addTab(new QWidget(&pages), "Otra");
+        pages.show();
+        shown->headerBox->setChecked(true);
+        shown->groups[1]->setItemIndex(2);
+        pages.setCurrentIndex(1);
+        QVERIFY(shown->headerBox->isChecked());
+        pages.setCurrentIndex(0);
+        QVERIFY(!shown->headerBox->isChecked());
+        QCOMPARE(shown->choice(1), 2);
+    }
+
+    void kitControlsAndDefaults() {
+        Window w(demoCompany_);
+        ArticleLoaderTab* tab = w.tab("CreaJuegos");
+        QCOMPARE(tab->pathField->objectName(), QString("edRutaJuegos"));
+        QCOMPARE(tab->browseButton->objectName(), QString("btnExaminaJuegos"));
+        QCOMPARE(tab->browseButton->text(), QString("Examinar"));
+        QCOMPARE(tab->headerBox->objectName(), QString("cheEncabezadoJuego"));
+        QCOMPARE(tab->headerBox->text(), QString("El archivo tiene encabezados"));
+        QVERIFY(!tab->headerBox->isChecked());
+        QCOMPARE(tab->boxes.size(), std::size_t{2});
+        QCOMPARE(tab->boxes[0]->objectName(), QString("cheRemplaza"));
+        QCOMPARE(tab->boxes[0]->text(), QString("Remplazar los componentes"));
+        QCOMPARE(tab->boxes[1]->objectName(), QString("cheAddComponentes"));
+        QCOMPARE(tab->boxes[1]->text(), QString("Agregar los componentes, si el artículo juego existe."));
+        QVERIFY(tab->boxes[0]->isChecked());
+        QVERIFY(tab->boxes[1]->isChecked());
+        QCOMPARE(tab->findChild<QLabel*>("Label35")->text(),
+                 QString("Actualizar componentes si la Clave Principal y/o Artículo existen con la característica "
+                         "de Juego/Kid."));
+        QCOMPARE(tab->findChild<QLabel*>("Label60")->text(),
+                 QString("*Los componentes previos serán borrados y no podrá revertir el proceso, si no está seguro "
+                         "de este proceso haga un respaldo antes de su base de datos."));
+        auto* plantilla = tab->findChild<QListWidget*>("lstCrearJuegos");
+        QCOMPARE(itemsOf(plantilla), linesOf(articles::kKitTemplate));
+        QCOMPARE(plantilla->count(), 44);
+        QCOMPARE(plantilla->item(1)->text(), QString("[A] CLAVE(*)\t"));
+        QCOMPARE(plantilla->item(43)->text(), QString("[AE] UNIDAD COMPONENTE 5"));
+        QCOMPARE(tab->loadButton->objectName(), QString("btnCargaJuegos"));
+        QCOMPARE(tab->loadButton->text(), QString("Cargar Juegos"));
+        QVERIFY(tab->downloadButtons.empty());
+        QCOMPARE(tab->logBox->objectName(), QString("mLogJuegos"));
+    }
+
+    void otherArticleTabsStartUnticked() {
+        Window w(demoCompany_);
+        const struct {
+            const char* tab;
+            QStringList boxes;
+        } tabs[] = {
+            {"tabPreciosArticulos", {"cheCreaPrecio", "cheActualizaPre"}},
+            {"tabPuntosReorden", {"cheActualizaPR"}},
+            {"tabDatosParticulares", {"cheExisteDPA"}},
+            {"tabFactoresVenta", {}},
+        };
+        for (const auto& t : tabs) {
+            ArticleLoaderTab* tab = w.tab(t.tab);
+            QVERIFY(!tab->headerBox->isChecked());
+            QStringList names;
+            for (QCheckBox* box : tab->boxes) {
+                names << box->objectName();
+                QVERIFY(!box->isChecked());
+            }
+            QCOMPARE(names, t.boxes);
+            QCOMPARE(tab->downloadButtons.size(), std::size_t{1});
+        }
+    }
+
+    void articleMasterLoadsFromItsTab() {
+        Window w(demoCompany_);
+        ArticleLoaderTab* tab = w.tab("tabAltaArticulos");
+        w.setWorkbook(tab, {articleRow({{"A", "[A] CLAVE(*)"}, {"C", "[C] ARTICULO(*)"}}),
+                            articleRow({{"A", "BEB-001"}, {"C", "Refresco de cola 3 L"}, {"R", "S"}, {"T", "116"}}),
+                            articleRow({{"A", "CAF-050"}, {"C", "Café soluble 200 g"}})});
+        tab->headerBox->setChecked(true);
+        tab->groups[0]->setItemIndex(2);  // name taken: the key as a prefix
+        tab->groups[1]->setItemIndex(1);  // key taken: an x as a suffix
+
+        std::vector<QPushButton*> buttons = w.runButtons();
+        QCOMPARE(buttons.size(), std::size_t{6 + 6 + 6});  // six loads and six downloads here, six of places
+        bool allDisabled = true;
+        w.port.onEvents = [&](int) {
+            for (QPushButton* b : buttons) allDisabled = allDisabled && !b->isEnabled();
+        };
+        QTest::mouseClick(tab->loadButton, Qt::LeftButton);
+        QVERIFY(w.port.eventRounds > 0);
+        QVERIFY(allDisabled);
+        for (QPushButton* b : buttons) QVERIFY(b->isEnabled());
+
+        QCOMPARE(logLines(tab),
+                 (QStringList{"ALERTA\tRefresco de cola 3 L\tLINEA:2\tCLAVE PRINCIPAL EXISTE Y SE AGREGA SUFIJO",
+                              "ALERTA\tCAF-050 Café soluble 200 g\tLINEA: 3\tSE AGREGO COMO PREFIJO LA CLAVE",
+                              "FIN DEL ARCHIVO, GRABANDO CAMBIOS EN LA BASE POR FAVOR ESPERE....", "TERMINADO"}));
+        QCOMPARE(w.port.messages.back().text, std::string("TERMINADO"));
+        QCOMPARE(w.query("SELECT A.NOMBRE, P.PRECIO FROM ARTICULOS A JOIN CLAVES_ARTICULOS K "
+                         "ON K.ARTICULO_ID = A.ARTICULO_ID LEFT JOIN PRECIOS_ARTICULOS P "
+                         "ON P.ARTICULO_ID = A.ARTICULO_ID AND P.PRECIO_EMPRESA_ID = 42 "
+                         "WHERE K.CLAVE_ARTICULO IN ('BEB-001x', 'CAF-050') ORDER BY 1"),
+                 (Rows{{"CAF-050 Café soluble 200 g", ""}, {"Refresco de cola 3 L", "100.000000"}}));
+    }
+
+    void articleDownloadsAskForTheWarehouse() {
+        Window w(demoCompany_);
+        ArticleLoaderTab* tab = w.tab("tabAltaArticulos");
+        bool stockGroupShown = true;
+
+        chooseWarehouseNamed("Almacén Guadalajara", &stockGroupShown);
+        Rows articles = w.download(tab->downloadButtons[0], "articulos.xlsx");
+        QVERIFY(!stockGroupShown);
+        QCOMPARE(w.port.messages.back().text, std::string("Exportado..."));
+        QVERIFY(!articles.empty());
+        QCOMPARE(articles[0].size(), std::size_t{29});
+        QCOMPARE(articles[0][0], std::string("Clave_Principal"));
+        auto cola = std::find_if(articles.begin(), articles.end(), [](const auto& r) { return r[2] == "Refresco de cola 2 L"; });
+        QVERIFY(cola != articles.end());
+        QCOMPARE((*cola)[26], std::string("ANDÉN 2"));  // its location in that warehouse
+
+        chooseWarehouseNamed("Almacén general", &stockGroupShown);
+        Rows stock = w.download(tab->downloadButtons[1], "existencias.xlsx");
+        QVERIFY(stockGroupShown);
+        QCOMPARE(stock.at(0), (std::vector<std::string>{"Clave_Principal", "Articulo", "Unidad", "Costo"}));
+        QVERIFY(std::find(stock.begin(), stock.end(),
+                          std::vector<std::string>{"BEB-002", "Refresco de toronja 600 ml", "480", "11.2"}) !=
+                stock.end());
+
+        // Closed without "Aceptar": no target dialog.
+        const std::size_t targets = w.port.saveDialogs.size();
+        for (QPushButton* button : tab->downloadButtons) {
+            whenModalOpens([](QDialog& dialog) { dialog.reject(); });
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(w.port.messages.back().text, std::string("Se cancela el proceso por no seleccionar un almácen"));
+        }
+        QCOMPARE(w.port.saveDialogs.size(), targets);
+    }
+
+    void kitsLoadFromTheirTab() {
+        Window w(demoCompany_);
+        ArticleLoaderTab* tab = w.tab("CreaJuegos");
+        auto kitRow = [](const test::Cells& cells) {
+            return test::templateRow(31, {{"D", "PAQUETE"}, {"E", "N"}, {"J", "A"}, {"N", "16"}}, cells);
+        };
+        w.setWorkbook(tab, {kitRow({{"A", "DES-002"}, {"C", "Despensa básica familiar"}, {"V", "BEB-001"}, {"W", "2"}}),
+                            kitRow({{"A", "KIT-LIM"}, {"C", "Kit de limpieza"}, {"V", "LIM-001"}, {"W", "1"},
+                                    {"X", "LIM-002"}, {"Y", "2"}})});
+        tab->boxes[0]->setChecked(false);  // add to a stored kit's components
+        QTest::mouseClick(tab->loadButton, Qt::LeftButton);
+        QCOMPARE(logLines(tab),
+                 (QStringList{"ABRIENDO ARCHIVO",
+                              "ACTUALIZADO\tDespensa básica familiar\tLINEA: 1\tSE AGREGAN COMPONENTES",
+                              "IGNORADO\tDespensa básica familiar\tLINEA: 1\tLA UNIDAD DEL COMPONENTE 2 NO ES NUMERO",
+                              "IGNORADO\tKit de limpieza\tLINEA: 2\tLA UNIDAD DEL COMPONENTE 3 NO ES NUMERO",
+                              "TERMINADO"}));
+        const std::string components = "SELECT K.CLAVE_ARTICULO, J.UNIDADES FROM JUEGOS_DET J JOIN ARTICULOS A "
+                                       "ON A.ARTICULO_ID = J.ARTICULO_ID JOIN CLAVES_ARTICULOS K "
+                                       "ON K.CLAVE_ARTICULO_ID = J.CLAVE_ARTICULO_ID WHERE A.NOMBRE = ";
+        QCOMPARE(w.query(components + "'Despensa básica familiar' ORDER BY J.JUEGO_DET_ID"),
+                 (Rows{{"ABA-001", "1"}, {"ABA-010", "4"}, {"ABA-012", "2"}, {"LIM-001", "1"}, {"BEB-001", "2"}}));
+        QCOMPARE(w.query(components + "'Kit de limpieza' ORDER BY J.JUEGO_DET_ID"),
+                 (Rows{{"LIM-001", "1"}, {"LIM-002", "2"}}));
+        QCOMPARE(w.query("SELECT ES_JUEGO FROM ARTICULOS WHERE NOMBRE = 'Kit de limpieza'"), (Rows{{"S"}}));
+    }
+
+    void pricesLoadFromTheirTab() {
+        Window w(demoCompany_);
+        ArticleLoaderTab* tab = w.tab("tabPreciosArticulos");
+        w.setWorkbook(tab, {{"ABA-003", "Té de manzanilla 25 sobres", "Mayoreo", "30.5"},
+                            {"", "Café soluble 200 g", "Internet", "95"}});
+        tab->boxes[0]->setChecked(true);  // "Crear Lista de precio."
+        QTest::mouseClick(tab->loadButton, Qt::LeftButton);
+        QCOMPARE(logLines(tab), (QStringList{"NUEVA_LISTA_PRECIOS\tInternet", "TERMINADO"}));
+        QCOMPARE(w.query("SELECT L.NOMBRE, P.PRECIO FROM PRECIOS_ARTICULOS P JOIN PRECIOS_EMPRESA L "
+                         "ON L.PRECIO_EMPRESA_ID = P.PRECIO_EMPRESA_ID WHERE P.ARTICULO_ID IN (204, 206) "
+                         "AND L.NOMBRE IN ('Mayoreo', 'Internet') ORDER BY 1"),
+                 (Rows{{"Internet", "95.000000"}, {"Mayoreo", "84.000000"}, {"Mayoreo", "30.500000"}}));
+        QCOMPARE(w.query("SELECT USUARIO_ULT_MODIF FROM PRECIOS_EMPRESA WHERE NOMBRE = 'Internet'"), (Rows{{"SYSDBA"}}));
+    }
+
+    void reorderPointsLoadFromTheirTab() {
+        Window w(demoCompany_);
+        ArticleLoaderTab* tab = w.tab("tabPuntosReorden");
+        w.setWorkbook(tab, {{"", "Cloro 950 ml", "Almacén general", "P-9", "10", "10", "10"}});
+        QTest::mouseClick(tab->loadButton, Qt::LeftButton);
+        QCOMPARE(logLines(tab),
+                 (QStringList{"INSERTADO\tCloro 950 ml\tLINEA: 1\tPUNTO DE REORDEN INSERTADO", "TERMINADO"}));
+        QCOMPARE(w.query("SELECT LOCALIZACION, INVENTARIO_MAXIMO, PUNTO_REORDEN, INVENTARIO_MINIMO "
+                         "FROM NIVELES_ARTICULOS WHERE ARTICULO_ID = 212 AND ALMACEN_ID = 19"),
+                 (Rows{{"P-9", "10.000000", "10.000000", "10.000000"}}));
+    }
+
+    void particularDataLoadFromTheirTab() {
+        Window w(demoCompany_);
+        ArticleLoaderTab* tab = w.tab("tabDatosParticulares");
+        w.setWorkbook(tab, {{"ARTICULO", "ARTICULO", "CAMPO", "VALOR"},
+                            {"", "Cloro 950 ml", "VIDA_UTIL_DIAS", "365"},
+                            {"", "Cloro 950 ml", "MARCA_EMPAQUE", "Blanqueador"}});
+        tab->headerBox->setChecked(true);
+        tab->boxes[0]->setChecked(true);  // "Actualizar si existe"
+        QTest::mouseClick(tab->loadButton, Qt::LeftButton);
+        QCOMPARE(logLines(tab).back(), QString("TERMINADO"));
+        QCOMPARE(w.query("SELECT VIDA_UTIL_DIAS, MARCA_EMPAQUE FROM LIBRES_ARTICULOS WHERE ARTICULO_ID = 212"),
+                 (Rows{{"365", "Blanqueador"}}));
+    }
+
+    void salesFactorsLoadFromTheirTab() {
+        Window w(demoCompany_);
+        const fs::path savedLog = platform::writableProgramFolder() / "LOG_FACTORES.TXT";
+        fs::remove(savedLog);
+        ArticleLoaderTab* tab = w.tab("tabFactoresVenta");
+        w.setWorkbook(tab, {{"", "Cloro 950 ml", "S", "1.5"}, {"", "No existe", "S", "2"}});
+        QTest::mouseClick(tab->loadButton, Qt::LeftButton);
+        QCOMPARE(logLines(tab), (QStringList{"IGNORADO\tNo existe\tLINEA: 2\tEL ARTICULO NO EXISTE", "TERMINADO"}));
+        QCOMPARE(w.query("SELECT APLICAR_FACTOR_VENTA, FACTOR_VENTA FROM ARTICULOS WHERE ARTICULO_ID = 212"),
+                 (Rows{{"S", "1.500000"}}));
+        QVERIFY(fs::exists(savedLog));
+        QVERIFY(w.port.saveDialogs.empty());
+        fs::remove(savedLog);
+    }
+};
+
+QTEST_MAIN(ArticleTabsTest)
+#include "article_tabs_test.moc"
