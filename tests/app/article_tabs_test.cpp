@@ -265,7 +265,9 @@ private slots:
         ArticleLoaderTab* tab = w.tab("tabAltaArticulos");
         w.setWorkbook(tab, {articleRow({{"A", "[A] CLAVE(*)"}, {"C", "[C] ARTICULO(*)"}}),
                             articleRow({{"A", "BEB-001"}, {"C", "Refresco de cola 3 L"}, {"R", "S"}, {"T", "116"}}),
-                            articleRow({{"A", "CAF-050"}, {"C", "Café soluble 200 g"}})});
+                            articleRow({{"A", "CAF-050"}, {"C", "Café soluble 200 g"}}),
+                            articleRow({{"A", "TOR-0123456789ABCDEFG"}, {"C", "Tornillo largo"}})});
+        w.port.answers = {true};  // cut the 21-character key to 20
         tab->headerBox->setChecked(true);
         tab->groups[0]->setItemIndex(2);  // name taken: the key as a prefix
         tab->groups[1]->setItemIndex(1);  // key taken: an x as a suffix
@@ -284,13 +286,19 @@ private slots:
         QCOMPARE(logLines(tab),
                  (QStringList{"ALERTA\tRefresco de cola 3 L\tLINEA:2\tCLAVE PRINCIPAL EXISTE Y SE AGREGA SUFIJO",
                               "ALERTA\tCAF-050 Café soluble 200 g\tLINEA: 3\tSE AGREGO COMO PREFIJO LA CLAVE",
+                              "CLAVE ES MAYOR A 20 CARACTERES\tTOR-0123456789ABCDEFG",
+                              "ALERTA\tEL USUARIO ACEPTA CONTINUAR.\tTOR-0123456789ABCDEFG\tTOR-0123456789ABCDEF",
                               "FIN DEL ARCHIVO, GRABANDO CAMBIOS EN LA BASE POR FAVOR ESPERE....", "TERMINADO"}));
         QCOMPARE(w.port.messages.back().text, std::string("TERMINADO"));
+        QCOMPARE(w.port.questions,
+                 (std::vector<test::Shown>{{"La clave es mayor a 20 caracteres ¿Desea recortar a 20 caracteres?",
+                                            "Quorva", Icon::Warning}}));
         QCOMPARE(w.query("SELECT A.NOMBRE, P.PRECIO FROM ARTICULOS A JOIN CLAVES_ARTICULOS K "
                          "ON K.ARTICULO_ID = A.ARTICULO_ID LEFT JOIN PRECIOS_ARTICULOS P "
                          "ON P.ARTICULO_ID = A.ARTICULO_ID AND P.PRECIO_EMPRESA_ID = 42 "
-                         "WHERE K.CLAVE_ARTICULO IN ('BEB-001x', 'CAF-050') ORDER BY 1"),
-                 (Rows{{"CAF-050 Café soluble 200 g", ""}, {"Refresco de cola 3 L", "100.000000"}}));
+                         "WHERE K.CLAVE_ARTICULO IN ('BEB-001x', 'CAF-050', 'TOR-0123456789ABCDEF') ORDER BY 1"),
+                 (Rows{{"CAF-050 Café soluble 200 g", ""}, {"Refresco de cola 3 L", "100.000000"},
+                       {"Tornillo largo", ""}}));
     }
 
     void articleDownloadsAskForTheWarehouse() {
