@@ -6,6 +6,8 @@
 #include "erp/creator.h"
 #include "sheet/libro.h"
 
+#include "bench/silent_port.h"
+
 #include <benchmark/benchmark.h>
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -28,20 +30,7 @@ constexpr int kGroups = 10;
 
 double rawSeconds = 0;  // the raw insert of this run, for the ratio
 
-// Accepts everything and shows nothing.
-class SilentPort : public UserPort {
-public:
-    void message(const std::string&, const std::string&, Icon) override {}
-    bool askYesNo(const std::string&, const std::string&, Icon) override { return false; }
-    std::optional<std::string> chooseOpenFile(const FileChoice&) override { return std::nullopt; }
-    std::optional<std::string> chooseSaveFile(const FileChoice&) override { return std::nullopt; }
-    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
-    void setProgressMaximum(int) override {}
-    void setProgressPosition(int) override {}
-    void showProgress() override {}
-    void hideProgress() override {}
-    void processEvents() override {}
-};
+using bench::SilentPort;
 
 fs::path folder() {
     static const fs::path path = [] {

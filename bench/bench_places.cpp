@@ -4,6 +4,8 @@
 #include "erp/creator.h"
 #include "sheet/libro.h"
 
+#include "bench/silent_port.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -16,20 +18,7 @@ using namespace velmora;
 constexpr int kCities = 100000;
 constexpr int kStates = 32;
 
-// Accepts everything and shows nothing.
-class SilentPort : public UserPort {
-public:
-    void message(const std::string&, const std::string&, Icon) override {}
-    bool askYesNo(const std::string&, const std::string&, Icon) override { return false; }
-    std::optional<std::string> chooseOpenFile(const FileChoice&) override { return std::nullopt; }
-    std::optional<std::string> chooseSaveFile(const FileChoice&) override { return std::nullopt; }
-    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
-    void setProgressMaximum(int) override {}
-    void setProgressPosition(int) override {}
-    void showProgress() override {}
-    void hideProgress() override {}
-    void processEvents() override {}
-};
+using bench::SilentPort;
 
 std::string stateName(int i) { return "Estado " + std::to_string(i % kStates); }
 std::string cityName(int i) { return "Ciudad número " + std::to_string(i); }

@@ -8,6 +8,7 @@
 #include "catalogs/articles/article_master.h"
 #include "catalogs/articles/kits.h"
 #include "data/platform.h"
+#include "erp/creator.h"
 #include "tests/catalogs/article_load_fixture.h"
 #include "tests/support/scripted_port.h"
 

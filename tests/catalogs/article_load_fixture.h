@@ -2,7 +2,6 @@
 // keys, kits, taxes and currencies) per test, and rows built from column letters.
 #pragma once
 
-#include "erp/creator.h"
 #include "tests/support/company_fixture.h"
 
 #include <fstream>
@@ -37,24 +36,8 @@ inline std::string fileBytes(const std::filesystem::path& file) {
     return bytes.str();
 }
 
-class ArticleLoadTest : public CompanyTest {
+class ArticleLoadTest : public DemoCompanyTest {
 protected:
-    void SetUp() override { dm.connectCompany(localSettings(demoCompany())); }
-
-    std::string workbook(const Rows& rows, const std::string& name = "libro.xlsx") {
-        return writeWorkbook(folder / name, rows);
-    }
-    // Test set-up rows, committed on their own transaction.
-    void execute(const std::string& sql) {
-        db::Transaction tr(dm.fdConexion);
-        tr.start();
-        db::executeImmediate(tr, sql);
-        tr.commit();
-    }
-    std::string value(const std::string& sql) {
-        Rows rows = query(sql);
-        return rows.empty() ? "<sin filas>" : rows.at(0).at(0);
-    }
     // Everything of the catalogs a load may touch, to show that a run left nothing.
     std::vector<std::int64_t> catalogCounts() {
         std::vector<std::int64_t> counts;
@@ -63,19 +46,6 @@ protected:
                                   "JUEGOS_DET"})
             counts.push_back(count(std::string("SELECT COUNT(*) FROM ") + table));
         return counts;
-    }
-
-private:
-    std::filesystem::path demoCompany() {
-        static TempFolder templates;
-        static const std::filesystem::path original = [] {
-            std::filesystem::path file = templates / "demo.fdb";
-            erp::createCompanyDatabase(file, {"demo_company"});
-            return file;
-        }();
-        std::filesystem::path copy = folder / "DEMO.fdb";
-        std::filesystem::copy_file(original, copy);
-        return copy;
     }
 };
 

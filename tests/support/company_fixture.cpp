@@ -1,5 +1,6 @@
 #include "tests/support/company_fixture.h"
 
+#include "erp/creator.h"
 #include "sheet/libro.h"
 
 namespace velmora::test {
@@ -56,5 +57,39 @@ Rows CompanyTest::query(const std::string& sql) {
 }
 
 std::int64_t CompanyTest::count(const std::string& sql) { return std::stoll(query(sql).at(0).at(0)); }
+
+namespace {
+
+std::filesystem::path demoCompanyCopy(const TempFolder& folder) {
+    static TempFolder templates;
+    static const std::filesystem::path original = [] {
+        std::filesystem::path file = templates / "demo.fdb";
+        erp::createCompanyDatabase(file, {"demo_company"});
+        return file;
+    }();
+    std::filesystem::path copy = folder / "DEMO.fdb";
+    std::filesystem::copy_file(original, copy);
+    return copy;
+}
+
+}  // namespace
+
+void DemoCompanyTest::SetUp() { dm.connectCompany(localSettings(demoCompanyCopy(folder))); }
+
+std::string DemoCompanyTest::workbook(const Rows& rows, const std::string& name) {
+    return writeWorkbook(folder / name, rows);
+}
+
+void DemoCompanyTest::execute(const std::string& sql) {
+    db::Transaction tr(dm.fdConexion);
+    tr.start();
+    db::executeImmediate(tr, sql);
+    tr.commit();
+}
+
+std::string DemoCompanyTest::value(const std::string& sql) {
+    Rows rows = query(sql);
+    return rows.empty() ? "<sin filas>" : rows.at(0).at(0);
+}
 
 }  // namespace velmora::test

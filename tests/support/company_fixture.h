@@ -36,4 +36,16 @@ protected:
     LoadLog log;
 };
 
+// A test on its own copy of the demo company (made once per test program).
+class DemoCompanyTest : public CompanyTest {
+protected:
+    void SetUp() override;
+
+    std::string workbook(const Rows& rows, const std::string& name = "libro.xlsx");
+    // Runs a statement on its own committed transaction (test set-up: DDL, documents).
+    void execute(const std::string& sql);
+    // The first column of the first row, or "<sin filas>".
+    std::string value(const std::string& sql);
+};
+
 }  // namespace velmora::test
