@@ -6,7 +6,7 @@
 #include "erp/creator.h"
 #include "sheet/libro.h"
 
-#include "bench/silent_port.h"
+#include "bench/bench_support.h"
 
 #include <benchmark/benchmark.h>
 #include <firebird/Interface.h>
@@ -32,15 +32,7 @@ double rawSeconds = 0;  // the raw insert of this run, for the ratio
 
 using bench::SilentPort;
 
-fs::path folder() {
-    static const fs::path path = [] {
-        fs::path p = fs::temp_directory_path() / "velmora-bench-articles";
-        fs::remove_all(p);
-        fs::create_directories(p);
-        return p;
-    }();
-    return path;
-}
+fs::path folder() { return bench::scratchFolder("velmora-bench-articles"); }
 
 // The reference company with the 16 % value added tax and the peso's key: no articles.
 fs::path freshCompany() {

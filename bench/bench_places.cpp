@@ -4,7 +4,7 @@
 #include "erp/creator.h"
 #include "sheet/libro.h"
 
-#include "bench/silent_port.h"
+#include "bench/bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,15 +23,7 @@ using bench::SilentPort;
 std::string stateName(int i) { return "Estado " + std::to_string(i % kStates); }
 std::string cityName(int i) { return "Ciudad número " + std::to_string(i); }
 
-fs::path folder() {
-    static const fs::path path = [] {
-        fs::path p = fs::temp_directory_path() / "velmora-bench-places";
-        fs::remove_all(p);
-        fs::create_directories(p);
-        return p;
-    }();
-    return path;
-}
+fs::path folder() { return bench::scratchFolder("velmora-bench-places"); }
 
 // A company with one country and its states, made once and copied for each run.
 fs::path freshCompany() {

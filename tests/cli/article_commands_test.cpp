@@ -27,17 +27,7 @@ protected:
     Rows query(const std::string& sql) {
         Tdm dm;
         dm.connectCompany(test::localSettings(demo / "datos" / "DEMO.fdb"));
-        db::Transaction tr(dm.fdConexion);
-        tr.start();
-        db::Statement q(dm.fdConexion, sql);
-        q.open(tr);
-        Rows rows;
-        while (q.fetch()) {
-            std::vector<std::string> row;
-            for (std::size_t i = 0; i < q.columnCount(); ++i) row.push_back(q.asString(i));
-            rows.push_back(row);
-        }
-        return rows;
+        return test::queryRows(dm.fdConexion, sql);
     }
 
     test::TempFolder demo;

@@ -42,10 +42,10 @@ Rows readWorkbook(const std::filesystem::path& file) {
 
 void CompanyTest::SetUp() { dm.connectCompany(localSettings(freshCompany(folder))); }
 
-Rows CompanyTest::query(const std::string& sql) {
-    db::Transaction tr(dm.fdConexion);
+Rows queryRows(db::Attachment& attachment, const std::string& sql) {
+    db::Transaction tr(attachment);
     tr.start();
-    db::Statement q(dm.fdConexion, sql);
+    db::Statement q(attachment, sql);
     q.open(tr);
     Rows rows;
     while (q.fetch()) {
@@ -55,6 +55,8 @@ Rows CompanyTest::query(const std::string& sql) {
     }
     return rows;
 }
+
+Rows CompanyTest::query(const std::string& sql) { return queryRows(dm.fdConexion, sql); }
 
 std::int64_t CompanyTest::count(const std::string& sql) { return std::stoll(query(sql).at(0).at(0)); }
 

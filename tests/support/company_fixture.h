@@ -22,6 +22,9 @@ std::string writeWorkbook(const std::filesystem::path& file, const Rows& rows);
 // The region of a workbook as the loaders see it.
 Rows readWorkbook(const std::filesystem::path& file);
 
+// Rows of a query on a transaction of its own, as texts.
+Rows queryRows(db::Attachment& attachment, const std::string& sql);
+
 class CompanyTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -1,7 +1,10 @@
-// A user port for benchmarks: accepts everything and shows nothing.
+// What the benchmarks share: a user port that accepts everything and shows nothing,
+// and a scratch folder per benchmark program.
 #pragma once
 
 #include "sheet/user_port.h"
+
+#include <filesystem>
 
 namespace velmora::bench {
 
@@ -18,5 +21,16 @@ public:
     void hideProgress() override {}
     void processEvents() override {}
 };
+
+// An empty folder under the temporary folder, made once per program.
+inline std::filesystem::path scratchFolder(const char* name) {
+    static const std::filesystem::path path = [name] {
+        std::filesystem::path p = std::filesystem::temp_directory_path() / name;
+        std::filesystem::remove_all(p);
+        std::filesystem::create_directories(p);
+        return p;
+    }();
+    return path;
+}
 
 }  // namespace velmora::bench
