@@ -37,8 +37,9 @@ void writeSampleWorkbook(const fs::path& file, sheet::TablaTextos rows) {
     fs::create_directories(file.parent_path());
     sheet::Spreadsheet book;
     book.NewWorkbook();
-    int columns = static_cast<int>(rows.front().size());
-    book.WriteBlock(static_cast<int>(rows.size()), columns, std::move(rows));
+    const int count = static_cast<int>(rows.size());
+    const int columns = static_cast<int>(rows.front().size());
+    book.WriteBlock(count, columns, std::move(rows));
     book.AutoFitColumns();
     book.SaveWorkbookAs(file.string());
     book.QuitSpreadsheet();

@@ -1,5 +1,6 @@
 #include "data/fb.h"
 #include "erp/demo.h"
+#include "sheet/libro.h"
 #include "tests/support/testdb.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,17 @@ TEST(Demo, CreatesConfigurationCompaniesAndProfile) {
     EXPECT_NE(profile.find("<Directorio_de_datos>" + (root / "").string() + "</Directorio_de_datos>"),
               std::string::npos)
         << profile;
+}
+
+TEST(Demo, SampleWorkbooksHoldTheirRows) {
+    test::TempFolder folder;
+    erp::createDemo(folder / "demo", false);
+    for (const char* name : {"paises.xlsx", "estados.xlsx", "ciudades.xlsx"}) {
+        sheet::Spreadsheet book;
+        book.OpenWorkbook((folder / "demo" / "Libros" / name).string());
+        EXPECT_EQ(book.RegionRowCount(), 5) << name;
+        EXPECT_FALSE(book.CellText("A", 2).empty()) << name;
+    }
 }
 
 TEST(Demo, AnExistingFolderIsLeftAloneUnlessReplaced) {
