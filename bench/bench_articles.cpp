@@ -7,6 +7,7 @@
 #include "sheet/libro.h"
 
 #include "bench/bench_support.h"
+#include "data/latin1.h"
 
 #include <benchmark/benchmark.h>
 #include <firebird/Interface.h>
@@ -96,20 +97,6 @@ namespace raw {
 
 using namespace Firebird;
 
-std::string latin1(const std::string& utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back(static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F)));
-            ++i;
-        }
-    }
-    return out;
-}
-
 class Insert {
 public:
     Insert(ThrowStatusWrapper& status, IAttachment* att, ITransaction* tra, const char* sql) : status_(status) {
@@ -141,7 +128,7 @@ public:
         return *this;
     }
     Insert& text(unsigned i, const std::string& utf8) {
-        const std::string bytes = latin1(utf8);
+        const std::string bytes = db::utf8ToLatin1(utf8);
         unsigned char* at = field(i);
         if (meta_->getType(&status_, i) == SQL_TEXT) {
             std::memset(at, ' ', meta_->getLength(&status_, i));

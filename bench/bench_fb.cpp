@@ -1,6 +1,7 @@
 // Inserting articles with their principal key: two generator values and two inserts
 // per row in one transaction, through the access layer and through the raw object API.
 #include "data/fb.h"
+#include "data/latin1.h"
 #include "data/script.h"
 
 #include <benchmark/benchmark.h>
@@ -95,20 +96,6 @@ void putVarchar(unsigned char* at, const std::string& latin1) {
     std::memcpy(at + 2, latin1.data(), latin1.size());
 }
 
-std::string latin1(const std::string& utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back(static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F)));
-            ++i;
-        }
-    }
-    return out;
-}
-
 }  // namespace raw
 
 void BM_InsertArticlesRawApi(benchmark::State& state) {
@@ -159,7 +146,7 @@ void BM_InsertArticlesRawApi(benchmark::State& state) {
         for (int row = 0; row < kRows; ++row) {
             ISC_LONG articleId = nextId();
             std::memcpy(at(articleIn, articleBuf, 0), &articleId, sizeof articleId);
-            raw::putVarchar(at(articleIn, articleBuf, 1), raw::latin1(articleName(row)));
+            raw::putVarchar(at(articleIn, articleBuf, 1), db::utf8ToLatin1(articleName(row)));
             raw::putVarchar(at(articleIn, articleBuf, 2), unit);
             if (articleIn->getType(&status, 3) == SQL_TEXT)
                 std::memcpy(at(articleIn, articleBuf, 3), active.data(), 1);
