@@ -5,7 +5,7 @@
 #include "app/run_trace.h"
 #include "data/session.h"
 #include "data/tdm.h"
-#include "sheet/user_port.h"
+#include "frame/user_port.h"
 
 #include <filesystem>
 #include <functional>

@@ -2,7 +2,7 @@
 // the main window's shared progress panel, and pending events once per row.
 #pragma once
 
-#include "sheet/user_port.h"
+#include "frame/user_port.h"
 
 #include <QString>
 

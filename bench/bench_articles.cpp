@@ -4,7 +4,7 @@
 #include "catalogs/articles/article_master.h"
 #include "data/script.h"
 #include "erp/creator.h"
-#include "sheet/libro.h"
+#include "sheet/spreadsheet.h"
 
 #include "bench/bench_support.h"
 #include "data/latin1.h"
@@ -70,7 +70,7 @@ std::vector<std::string> articleCells(int i) {
 
 const std::string& workbook() {
     static const std::string path = [] {
-        sheet::TablaTextos rows;
+        sheet::TextTable rows;
         for (int i = 0; i < kArticles; ++i) rows.push_back(articleCells(i));
         std::string file = (folder() / "articulos.xlsx").string();
         sheet::Spreadsheet book;

@@ -2,7 +2,7 @@
 // row loader from a workbook, against the same statements through the data layer alone.
 #include "catalogs/partners/places.h"
 #include "erp/creator.h"
-#include "sheet/libro.h"
+#include "sheet/spreadsheet.h"
 
 #include "bench/bench_support.h"
 
@@ -50,7 +50,7 @@ fs::path freshCompany() {
 
 const std::string& workbook() {
     static const std::string path = [] {
-        sheet::TablaTextos rows;
+        sheet::TextTable rows;
         for (int i = 0; i < kCities; ++i) rows.push_back({cityName(i), "C" + std::to_string(i), stateName(i)});
         std::string file = (folder() / "ciudades.xlsx").string();
         sheet::Spreadsheet book;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "sheet/hoja.h"
-#include "sheet/libro.h"
-#include "sheet/xlsx_interno.h"
+#include "sheet/cells.h"
+#include "sheet/spreadsheet.h"
+#include "sheet/xlsx_internal.h"
 
 using namespace velmora::sheet;
 
@@ -79,7 +79,7 @@ void BM_ReadCellTextEveryCell(benchmark::State& state) {
         const int rows = book.RegionRowCount();
         size_t bytes = 0;
         std::vector<std::string> columns;
-        for (uint32_t c = 0; c < kReadColumns; ++c) columns.push_back(LetrasDeColumna(c));
+        for (uint32_t c = 0; c < kReadColumns; ++c) columns.push_back(ColumnLetters(c));
         for (int r = 1; r <= rows; ++r)
             for (const auto& column : columns) bytes += book.CellText(column, r).size();
         benchmark::DoNotOptimize(bytes);
@@ -99,7 +99,7 @@ std::string FileBytes(const std::string& path) {
 void BM_ReadOpenScanner(benchmark::State& state) {
     const std::string bytes = FileBytes(ReadFixture());
     for (auto _ : state) {
-        Hoja sheet = LeerXlsxMemoriaCon(bytes.data(), bytes.size(), {}, LectorHoja::Automatico);
+        SheetCells sheet = ReadXlsxMemoryWith(bytes.data(), bytes.size(), {}, SheetParser::Automatic);
         if (sheet.cellCount() != static_cast<size_t>(kReadRows) * kReadColumns) state.SkipWithError("unexpected cells");
     }
     state.counters["peak_rss_MB"] = PeakRssMb();
@@ -108,15 +108,15 @@ void BM_ReadOpenScanner(benchmark::State& state) {
 void BM_ReadOpenExpatOnly(benchmark::State& state) {
     const std::string bytes = FileBytes(ReadFixture());
     for (auto _ : state) {
-        Hoja sheet = LeerXlsxMemoriaCon(bytes.data(), bytes.size(), {}, LectorHoja::Expat);
+        SheetCells sheet = ReadXlsxMemoryWith(bytes.data(), bytes.size(), {}, SheetParser::Expat);
         if (sheet.cellCount() != static_cast<size_t>(kReadRows) * kReadColumns) state.SkipWithError("unexpected cells");
     }
     state.counters["peak_rss_MB"] = PeakRssMb();
 }
 
 // The download table: keys with an apostrophe, names, amounts, dates.
-TablaTextos WriteTable() {
-    TablaTextos table;
+TextTable WriteTable() {
+    TextTable table;
     table.reserve(kWriteRows);
     for (int r = 0; r < kWriteRows; ++r) {
         std::vector<std::string> row;
@@ -135,11 +135,11 @@ TablaTextos WriteTable() {
 }
 
 void BM_WriteBlockSaveXlsx(benchmark::State& state) {
-    const TablaTextos source = WriteTable();
+    const TextTable source = WriteTable();
     const std::string path = WorkFile("write.xlsx");
     for (auto _ : state) {
         state.PauseTiming();
-        TablaTextos table = source;  // the caller's table, handed over
+        TextTable table = source;  // the caller's table, handed over
         state.ResumeTiming();
         Spreadsheet book(kRegional);
         book.NewWorkbook();
@@ -153,7 +153,7 @@ void BM_WriteBlockSaveXlsx(benchmark::State& state) {
 
 // The same cells through libxlsxwriter directly, types known beforehand.
 void BM_WriteRawLibxlsxwriter(benchmark::State& state) {
-    const TablaTextos source = WriteTable();
+    const TextTable source = WriteTable();
     const std::string path = WorkFile("write-raw.xlsx");
     for (auto _ : state) {
         lxw_workbook_options options{};

@@ -2,7 +2,7 @@
 // and a scratch folder per benchmark program.
 #pragma once
 
-#include "sheet/user_port.h"
+#include "frame/user_port.h"
 
 #include <filesystem>
 

@@ -8,7 +8,7 @@
 #include "catalogs/articles/reorder.h"
 #include "catalogs/articles/sales_factors.h"
 #include "catalogs/partners/places.h"
-#include "sheet/valores.h"
+#include "sheet/values.h"
 
 namespace velmora::cli {
 
@@ -50,10 +50,10 @@ std::string connectedUser(Tdm& dm) {
 }
 
 // --fecha DD/MM/AAAA; a text that is no such date is a usage error.
-sheet::Fecha dateOption(const CommandLine& line) {
+sheet::Date dateOption(const CommandLine& line) {
     auto text = line.value("--fecha");
-    if (!text) return sheet::Hoy();
-    auto date = sheet::ConvierteFecha(*text, sheet::Regional::from(".", "dd/MM/yyyy"), sheet::Hoy().anio);
+    if (!text) return sheet::Today();
+    auto date = sheet::ParseRegionalDate(*text, sheet::Regional::from(".", "dd/MM/yyyy"), sheet::Today().year);
     if (!date || text->size() != 10) throw UsageError{"--fecha lleva una fecha DD/MM/AAAA: " + *text};
     return *date;
 }
@@ -64,7 +64,7 @@ articles::WarehouseChoice warehouseChoice(Tdm& dm, const CommandLine& line, bool
     articles::WarehouseDialog dialog(dm);
     dialog.prepare(stockGroup);
     dialog.show();
-    const sheet::Fecha date = stockGroup ? dateOption(line) : sheet::Hoy();
+    const sheet::Date date = stockGroup ? dateOption(line) : sheet::Today();
     if (auto name = line.value("--almacen"))
         if (auto id = dialog.idOf(*name)) dialog.accept(*id, date, stockGroup && line.flag("--ultimo-costo"));
     return dialog.choice();

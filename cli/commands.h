@@ -3,9 +3,9 @@
 
 #include "cli/options.h"
 #include "data/tdm.h"
-#include "sheet/download_frame.h"
-#include "sheet/load_log.h"
-#include "sheet/row_loader.h"
+#include "frame/download_frame.h"
+#include "frame/load_log.h"
+#include "frame/row_loader.h"
 
 #include <functional>
 #include <string>

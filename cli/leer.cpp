@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "sheet/hoja.h"
-#include "sheet/libro.h"
+#include "sheet/cells.h"
+#include "sheet/spreadsheet.h"
 
 namespace velmora::cli {
 
@@ -18,7 +18,7 @@ int runLeer(const std::string& path, std::ostream& out, std::ostream& err) {
             std::string line;
             for (uint32_t c = 0; c < columns; ++c) {
                 if (c > 0) line += '\t';
-                line += book.CellText(sheet::LetrasDeColumna(c), r);
+                line += book.CellText(sheet::ColumnLetters(c), r);
             }
             out << line << '\n';
         }

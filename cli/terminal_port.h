@@ -3,7 +3,7 @@
 // arguments, progress is a bar on stderr when it is a terminal.
 #pragma once
 
-#include "sheet/user_port.h"
+#include "frame/user_port.h"
 
 #include <chrono>
 #include <map>

@@ -1,5 +1,14 @@
 // The data module: the company and configuration connections and the shared
 // transactions, one per kind of work. Created once at start, lives for the whole run.
+//
+//     Tdm dm;
+//     dm.connectCompany({"/datos/DEMO.fdb", "SYSDBA", password, "1", "", ""});
+//     dm.fdArtTrans.restart();                                  // commit if active, then start
+//     db::Statement lines(dm.fdConexion, "SELECT NOMBRE FROM LINEAS_ARTICULOS WHERE NOMBRE = :NOMBRE");
+//     lines.set("NOMBRE", "Abarrotes");
+//     if (lines.openFirst(dm.fdArtTrans)) std::string name = lines.asString("NOMBRE");
+//     lines.close();
+//     dm.fdArtTrans.commit();
 #pragma once
 
 #include "data/fb.h"

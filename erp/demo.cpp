@@ -2,7 +2,7 @@
 
 #include "data/fb.h"
 #include "erp/creator.h"
-#include "sheet/libro.h"
+#include "sheet/spreadsheet.h"
 
 #include <fstream>
 
@@ -33,7 +33,7 @@ void writeFile(const fs::path& file, const std::string& text) {
 }
 
 // Sample workbooks for the places tab: new rows and a few that the demo already has.
-void writeSampleWorkbook(const fs::path& file, sheet::TablaTextos rows) {
+void writeSampleWorkbook(const fs::path& file, sheet::TextTable rows) {
     fs::create_directories(file.parent_path());
     sheet::Spreadsheet book;
     book.NewWorkbook();

@@ -2,12 +2,12 @@
 # Builds the libFuzzer targets of the workbook readers with clang and runs each
 # one in turn for a fixed time (FUZZ_SECONDS, default 600) from the seed corpus
 # in tests/sheet/fuzz/corpus. Findings go to build-fuzz/artifacts/.
-#   scripts/fuzz-sheet.sh [target ...]     targets: fuzz_xlsx fuzz_xlsx_xml fuzz_escaner_xml fuzz_xls
+#   scripts/fuzz-sheet.sh [target ...]     targets: fuzz_xlsx fuzz_xlsx_xml fuzz_xml_scanner fuzz_xls
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-600}"
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_xlsx fuzz_xlsx_xml fuzz_escaner_xml fuzz_xls)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_xlsx fuzz_xlsx_xml fuzz_xml_scanner fuzz_xls)
 
 . scripts/deps.sh
 velmora_install_deps clang libclang-rt-dev   # libFuzzer and the sanitizers; only this script needs them

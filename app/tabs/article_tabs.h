@@ -7,8 +7,8 @@
 
 #include "app/app_context.h"
 #include "app/run_host.h"
-#include "sheet/load_log.h"
-#include "sheet/row_loader.h"
+#include "frame/load_log.h"
+#include "frame/row_loader.h"
 
 #include <QWidget>
 

@@ -2,8 +2,8 @@
 // and the log box bound to a load log.
 #pragma once
 
-#include "sheet/load_log.h"
-#include "sheet/user_port.h"
+#include "frame/load_log.h"
+#include "frame/user_port.h"
 
 #include <QGroupBox>
 #include <QString>

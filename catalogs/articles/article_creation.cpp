@@ -127,7 +127,7 @@ const char* kInsertLevel =
 
 const char* yesNo(bool yes) { return yes ? "S" : "N"; }
 
-db::Date dateOf(const sheet::Fecha& date) { return {date.anio, date.mes, date.dia}; }
+db::Date dateOf(const sheet::Date& date) { return {date.year, date.month, date.day}; }
 
 std::size_t characters(const std::string& text) { return sheet::ContarCaracteres(text); }
 
@@ -300,7 +300,7 @@ struct ArticleCreation::Records {
 bool saysYes(const std::string& cell) { return !cell.empty() && (cell[0] == 'S' || cell[0] == 's'); }
 
 double requiredNumber(const std::string& cell, const char* column, int row) {
-    auto number = sheet::ConvierteFlotante(cell, sheet::Regional::current());
+    auto number = sheet::ParseFloat(cell, sheet::Regional::current());
     if (!number)
         throw std::runtime_error("El valor \"" + cell + "\" de la celda " + sheet::Celda(column, row) +
                                  " no es un número.");
@@ -308,7 +308,7 @@ double requiredNumber(const std::string& cell, const char* column, int row) {
 }
 
 double numberOr(const std::string& cell, double fallback) {
-    return sheet::ConvierteFlotante(cell, sheet::Regional::current()).value_or(fallback);
+    return sheet::ParseFloat(cell, sheet::Regional::current()).value_or(fallback);
 }
 
 ArticleCreation::ArticleCreation(Tdm& dm, UserPort& port, db::Transaction& transaction, Writing writing)
@@ -320,7 +320,7 @@ ArticleCreation::~ArticleCreation() = default;
 std::optional<std::int64_t> ArticleCreation::resolveLine(const std::string& line, const std::string& group, int row,
                                                          LoadLog& log) {
     if (line.empty()) return std::nullopt;
-    std::string name = sheet::Mayusculas(line);
+    std::string name = sheet::UpperLatin1(line);
     if (characters(name) > kLineNameLength) {
         log.add("ALERTA\t" + name + "\tNOMBRE ORIGINAL DE LINEA SE MODIFICO POR EXCEDER NUM CARACTERES");
         name = cut(name, kLineNameLength);
@@ -341,7 +341,7 @@ std::optional<std::int64_t> ArticleCreation::resolveLine(const std::string& line
 }
 
 std::int64_t ArticleCreation::findOrCreateGroup(const std::string& group, int row, LoadLog& log) {
-    std::string name = sheet::Mayusculas(group.empty() ? std::string("SIN ASIGNAR") : group);
+    std::string name = sheet::UpperLatin1(group.empty() ? std::string("SIN ASIGNAR") : group);
     if (characters(name) > kGroupNameLength) {
         log.add("ALERTA\t" + name + "\tNOMBRE ORIGINAL DEL GRUPO SE MODIFICO POR EXCEDER NUM CARACTERES");
         name = cut(name, kGroupNameLength);
@@ -371,7 +371,7 @@ std::optional<Tax> ArticleCreation::resolveTax(const std::string& tax, const Row
         return Tax{query.asInt64("IMPUESTO_ID"), query.asDouble("PCTJE_IMPUESTO")};
     };
     // Only a number can be compared with the rate column; names and keys go on below.
-    if (auto rate = sheet::ConvierteFlotante(tax, sheet::Regional::current())) {
+    if (auto rate = sheet::ParseFloat(tax, sheet::Regional::current())) {
         sql_->findTaxByRate.set("N_PCTJE", *rate);
         if (sql_->findTaxByRate.openFirst(transaction_)) return found(sql_->findTaxByRate);
     }

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "data/tdm.h"
-#include "sheet/load_log.h"
-#include "sheet/user_port.h"
-#include "sheet/valores.h"
+#include "frame/load_log.h"
+#include "frame/user_port.h"
+#include "sheet/values.h"
 
 #include <cstdint>
 #include <memory>
@@ -70,7 +70,7 @@ struct ArticleRecord {
     bool stockable = true;
     bool kit = false;
     std::string status;
-    std::optional<sheet::Fecha> suspendedOn;    // only when the status is not "A"
+    std::optional<sheet::Date> suspendedOn;    // only when the status is not "A"
     std::optional<std::string> suspensionCause;
     std::optional<std::int64_t> line;
     std::string salesUnit;

@@ -1,6 +1,6 @@
 #include "catalogs/articles/article_download.h"
 
-#include "catalogs/articles/lookups.h"
+#include "frame/lookups.h"
 
 #include <iterator>
 
@@ -17,7 +17,7 @@ void WarehouseDialog::show() {
     while (query.fetch()) warehouses_.push_back({query.asInt64("almacen_id"), query.asString("nombre")});
 }
 
-void WarehouseDialog::accept(std::int64_t warehouseId, const sheet::Fecha& date, bool lastCost) {
+void WarehouseDialog::accept(std::int64_t warehouseId, const sheet::Date& date, bool lastCost) {
     choice_ = {warehouseId, date, lastCost};
 }
 
@@ -170,7 +170,7 @@ DownloadResult downloadStock(Tdm& dm, UserPort& port, const WarehouseChoice& cho
             "on e.articulo_id = a.articulo_id where e.existencia <>0 order by a.nombre";
     d.bind = [&](db::Statement& q) {
         q.set("n_almacen_id", choice.warehouseId)
-            .set("f_fecha", db::Date{choice.date.anio, choice.date.mes, choice.date.dia})
+            .set("f_fecha", db::Date{choice.date.year, choice.date.month, choice.date.day})
             .set("c_ultimoCosto", choice.lastCostFlag());
     };
     d.rowTexts = [](const db::Statement& q) {

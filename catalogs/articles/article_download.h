@@ -4,9 +4,9 @@
 #pragma once
 
 #include "data/tdm.h"
-#include "sheet/download_frame.h"
-#include "sheet/user_port.h"
-#include "sheet/valores.h"
+#include "frame/download_frame.h"
+#include "frame/user_port.h"
+#include "sheet/values.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +24,7 @@ struct Warehouse {
 // The warehouse dialog's results.
 struct WarehouseChoice {
     std::int64_t warehouseId = 0;      // 0 until "Aceptar"
-    sheet::Fecha date = sheet::Hoy();  // dFecha, "Existencias Al"
+    sheet::Date date = sheet::Today();  // dFecha, "Existencias Al"
     bool lastCost = false;             // cheUltimoCosto "Ultimo Costo"
     // The flag the stock procedure takes.
     std::string lastCostFlag() const { return lastCost ? "S" : "N"; }
@@ -50,7 +50,7 @@ public:
     void show();
     const std::vector<Warehouse>& warehouses() const { return warehouses_; }
     // "Aceptar" with a warehouse selected and the date and box as set.
-    void accept(std::int64_t warehouseId, const sheet::Fecha& date, bool lastCost);
+    void accept(std::int64_t warehouseId, const sheet::Date& date, bool lastCost);
     const WarehouseChoice& choice() const { return choice_; }
     // The warehouse of exactly that name, for a choice made by name (velmora-cli --almacen).
     std::optional<std::int64_t> idOf(const std::string& name) const;

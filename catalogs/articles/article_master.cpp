@@ -203,9 +203,9 @@ private:
         a.purchaseUnitContent = numberOr(r[F], 1);
         a.unitWeight = numberOr(r[J], 0);
         a.variableWeight = saysYes(r[I]);
-        const std::string tracking = sheet::Mayusculas(r[K]);
+        const std::string tracking = sheet::UpperLatin1(r[K]);
         a.tracking = tracking == "L" || tracking == "S" ? r[K] : "N";
-        const int warranty = sheet::ConvierteEntero(r[AH]).value_or(0);
+        const int warranty = sheet::ParseInteger(r[AH]).value_or(0);
         if (warranty >= 1) a.warrantyDays = warranty;
         a.imported = saysYes(r[AE]);
         if (a.imported) {
@@ -213,7 +213,7 @@ private:
             a.tariff = requiredNumber(r[AG], "AG", r.number);
         }
         a.variablePrice = saysYes(r[V]);
-        a.salesFactor = sheet::ConvierteFlotante(r[Z], sheet::Regional::current());
+        a.salesFactor = sheet::ParseFloat(r[Z], sheet::Regional::current());
         a.pricesIncludeTax = r[R] == "S";
         return a;
     }
@@ -247,7 +247,7 @@ private:
 
 RunResult loadArticles(Tdm& dm, UserPort& port, LoadLog& log, const ArticleMasterOptions& options) {
     ArticleMasterRows rows(dm, port, options);
-    return runRowLoader(loaderSettings(Loader::Articulos), dm, port, log, {options.path, options.header}, rows);
+    return runRowLoader(loaderSettings(Loader::Articles), dm, port, log, {options.path, options.header}, rows);
 }
 
 }  // namespace velmora::articles

@@ -181,7 +181,7 @@ private:
         a.purchaseUnit = unit;
         a.unitWeight = numberOr(r[F], 0);
         a.variablePrice = saysYes(r[Q]);
-        a.salesFactor = sheet::ConvierteFlotante(r[U], sheet::Regional::current());
+        a.salesFactor = sheet::ParseFloat(r[U], sheet::Regional::current());
         a.pricesIncludeTax = r[M] == "S";
 
         kit.principalKey = key;
@@ -202,7 +202,7 @@ private:
         for (int k = 1; k <= kComponents; ++k) {
             const std::string& key = r[V + 2 * (k - 1)];
             const std::string& units = r[W + 2 * (k - 1)];
-            const std::optional<double> amount = sheet::ConvierteFlotante(units, sheet::Regional::current());
+            const std::optional<double> amount = sheet::ParseFloat(units, sheet::Regional::current());
             if (!amount) return log.ignored(at.name, at.row, componentReason("LA UNIDAD DEL COMPONENTE ", k, " NO ES NUMERO"));
             if (sheet::ContarCaracteres(key) > kComponentKeyLength)
                 return log.ignored(at.name, at.row, componentReason("LA CLAVE COMPONENTE ", k, " EXCEDE EL NUM. CARACTERES"));
@@ -230,7 +230,7 @@ private:
 
 RunResult loadKits(Tdm& dm, UserPort& port, LoadLog& log, const KitOptions& options) {
     KitRows rows(dm, port, options);
-    return runRowLoader(loaderSettings(Loader::Juegos), dm, port, log, {options.path, options.header}, rows);
+    return runRowLoader(loaderSettings(Loader::Kits), dm, port, log, {options.path, options.header}, rows);
 }
 
 }  // namespace velmora::articles

@@ -1,7 +1,7 @@
 #include "catalogs/articles/particular_data.h"
 
-#include "catalogs/articles/lookups.h"
-#include "sheet/valores.h"
+#include "frame/lookups.h"
+#include "sheet/values.h"
 
 #include <map>
 #include <memory>
@@ -140,12 +140,12 @@ private:
             return std::nullopt;
         }
         if (field.type == "F") {
-            auto date = sheet::ConvierteFecha(d, sheet::Regional::current(), sheet::Hoy().anio);
+            auto date = sheet::ParseRegionalDate(d, sheet::Regional::current(), sheet::Today().year);
             if (!date) {
                 log.ignored(n, "EL VALOR NO ES FECHA");
                 return std::nullopt;
             }
-            return db::Date{date->anio, date->mes, date->dia};
+            return db::Date{date->year, date->month, date->day};
         }
         return d;
     }
@@ -154,12 +154,12 @@ private:
         double number = 0;
         Value value;
         if (field.scale < 1) {
-            auto integer = sheet::ConvierteEntero(d);
+            auto integer = sheet::ParseInteger(d);
             if (!integer) return log.ignored(n, "EL VALOR NO ES NUMERICO O VALOR ENTERO"), std::nullopt;
             number = *integer;
             value = std::int64_t{*integer};
         } else {
-            auto real = sheet::ConvierteFlotante(d, sheet::Regional::current());
+            auto real = sheet::ParseFloat(d, sheet::Regional::current());
             if (!real) return log.ignored(n, "EL VALOR NO ES NUMERICO"), std::nullopt;
             number = *real;
             value = *real;
@@ -224,7 +224,7 @@ std::vector<std::size_t> fieldColumns(const db::Statement& query) {
 RunResult loadParticularData(Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request,
                              const ParticularDataOptions& options) {
     ParticularRows rows(dm, options);
-    return runRowLoader(loaderSettings(Loader::DatosParticulares), dm, port, log, request, rows);
+    return runRowLoader(loaderSettings(Loader::ParticularData), dm, port, log, request, rows);
 }
 
 DownloadResult downloadParticularData(Tdm& dm, UserPort& port) {

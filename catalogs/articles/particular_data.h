@@ -4,10 +4,10 @@
 #pragma once
 
 #include "data/tdm.h"
-#include "sheet/download_frame.h"
-#include "sheet/load_log.h"
-#include "sheet/row_loader.h"
-#include "sheet/user_port.h"
+#include "frame/download_frame.h"
+#include "frame/load_log.h"
+#include "frame/row_loader.h"
+#include "frame/user_port.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "catalogs/articles/prices.h"
 
-#include "catalogs/articles/lookups.h"
-#include "catalogs/articles/row_checks.h"
+#include "frame/lookups.h"
+#include "frame/row_checks.h"
 
 #include <memory>
 
@@ -175,7 +175,7 @@ private:
 RunResult loadPrices(Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request,
                      const PriceLoadOptions& options) {
     PriceRows rows(dm, options);
-    return runRowLoader(loaderSettings(Loader::Precios), dm, port, log, request, rows);
+    return runRowLoader(loaderSettings(Loader::Prices), dm, port, log, request, rows);
 }
 
 PriceListDialog::PriceListDialog(Tdm& dm) : dm_(dm), transaction_(dm.fdConexion) {}

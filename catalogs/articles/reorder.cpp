@@ -1,7 +1,7 @@
 #include "catalogs/articles/reorder.h"
 
-#include "catalogs/articles/lookups.h"
-#include "catalogs/articles/row_checks.h"
+#include "frame/lookups.h"
+#include "frame/row_checks.h"
 
 #include <memory>
 
@@ -142,7 +142,7 @@ private:
 RunResult loadReorderPoints(Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request,
                             const ReorderLoadOptions& options) {
     ReorderRows rows(dm, options);
-    return runRowLoader(loaderSettings(Loader::Reorden), dm, port, log, request, rows);
+    return runRowLoader(loaderSettings(Loader::ReorderPoints), dm, port, log, request, rows);
 }
 
 DownloadResult downloadReorderPoints(Tdm& dm, UserPort& port, const WarehouseChoice& choice) {

@@ -1,7 +1,7 @@
 #include "catalogs/articles/sales_factors.h"
 
-#include "catalogs/articles/lookups.h"
-#include "sheet/valores.h"
+#include "frame/lookups.h"
+#include "sheet/values.h"
 
 #include <memory>
 
@@ -75,8 +75,8 @@ public:
 private:
     // C switches the factor on only with S or s (kept as written); D, when not a number, gives 1.
     static Factor factorOf(const Row& r, LoadLog& log) {
-        if (sheet::Mayusculas(r[C]) != "S") return {"N", 1};
-        if (auto value = sheet::ConvierteFlotante(r[D], sheet::Regional::current())) return {r[C], *value};
+        if (sheet::UpperLatin1(r[C]) != "S") return {"N", 1};
+        if (auto value = sheet::ParseFloat(r[D], sheet::Regional::current())) return {r[C], *value};
         log.add("VALO DEFAULT\tLINEA: " + std::to_string(r.number) + "\tSE ASIGNA FACTOR DEFAULT");
         return {r[C], 1};
     }
@@ -91,7 +91,7 @@ private:
 
 RunResult loadSalesFactors(Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request) {
     FactorRows rows(dm);
-    return runRowLoader(loaderSettings(Loader::Factores), dm, port, log, request, rows);
+    return runRowLoader(loaderSettings(Loader::SalesFactors), dm, port, log, request, rows);
 }
 
 DownloadResult downloadSalesFactors(Tdm& dm, UserPort& port) {

@@ -133,15 +133,15 @@ RunResult load(Loader loader, Tdm& dm, UserPort& port, LoadLog& log, const LoadR
 }  // namespace
 
 RunResult loadCountries(Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request) {
-    return load<CountryRows>(Loader::Paises, dm, port, log, request);
+    return load<CountryRows>(Loader::Countries, dm, port, log, request);
 }
 
 RunResult loadStates(Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request) {
-    return load<StateRows>(Loader::Estados, dm, port, log, request);
+    return load<StateRows>(Loader::States, dm, port, log, request);
 }
 
 RunResult loadCities(Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request) {
-    return load<CityRows>(Loader::Ciudades, dm, port, log, request);
+    return load<CityRows>(Loader::Cities, dm, port, log, request);
 }
 
 DownloadResult downloadCountries(Tdm& dm, UserPort& port) {

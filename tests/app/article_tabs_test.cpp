@@ -172,12 +172,12 @@ private slots:
             QCOMPARE(group->itemIndex(), 0);
         }
 
-        auto* plantilla = tab->findChild<QListWidget*>("lPlantilla");
-        QCOMPARE(itemsOf(plantilla), linesOf(articles::kArticleTemplate));
-        QCOMPARE(plantilla->item(0)->text(), QString("------- DATOS GENERALES -------"));
-        QVERIFY(itemsOf(plantilla).contains("[AH] Días de garantía (* Solo si seguimiento es S)"));
-        QVERIFY(itemsOf(plantilla).contains("     Valores: N-Normal, L-Lotes, S-Números de series"));
-        QVERIFY(itemsOf(plantilla).contains("------- PUNTOS DE REORDEN -------"));
+        auto* templateList = tab->findChild<QListWidget*>("lPlantilla");
+        QCOMPARE(itemsOf(templateList), linesOf(articles::kArticleTemplate));
+        QCOMPARE(templateList->item(0)->text(), QString("------- DATOS GENERALES -------"));
+        QVERIFY(itemsOf(templateList).contains("[AH] Días de garantía (* Solo si seguimiento es S)"));
+        QVERIFY(itemsOf(templateList).contains("     Valores: N-Normal, L-Lotes, S-Números de series"));
+        QVERIFY(itemsOf(templateList).contains("------- PUNTOS DE REORDEN -------"));
         QCOMPARE(tab->findChild<QLabel*>("lObligatorio")->text(),
                  QString("(*) Obligatorio  (**) Solo acepta los valores indicados."));
         QCOMPARE(tab->loadButton->objectName(), QString("btnCargarArticulo"));
@@ -226,11 +226,11 @@ private slots:
         QCOMPARE(tab->findChild<QLabel*>("Label60")->text(),
                  QString("*Los componentes previos serán borrados y no podrá revertir el proceso, si no está seguro "
                          "de este proceso haga un respaldo antes de su base de datos."));
-        auto* plantilla = tab->findChild<QListWidget*>("lstCrearJuegos");
-        QCOMPARE(itemsOf(plantilla), linesOf(articles::kKitTemplate));
-        QCOMPARE(plantilla->count(), 44);
-        QCOMPARE(plantilla->item(1)->text(), QString("[A] CLAVE(*)\t"));
-        QCOMPARE(plantilla->item(43)->text(), QString("[AE] UNIDAD COMPONENTE 5"));
+        auto* templateList = tab->findChild<QListWidget*>("lstCrearJuegos");
+        QCOMPARE(itemsOf(templateList), linesOf(articles::kKitTemplate));
+        QCOMPARE(templateList->count(), 44);
+        QCOMPARE(templateList->item(1)->text(), QString("[A] CLAVE(*)\t"));
+        QCOMPARE(templateList->item(43)->text(), QString("[AE] UNIDAD COMPONENTE 5"));
         QCOMPARE(tab->loadButton->objectName(), QString("btnCargaJuegos"));
         QCOMPARE(tab->loadButton->text(), QString("Cargar Juegos"));
         QVERIFY(tab->downloadButtons.empty());

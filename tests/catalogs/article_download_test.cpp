@@ -53,7 +53,7 @@ TEST_F(ArticleDownloadTest, WarehouseDialogPreparesListsAndAccepts) {
     dialog.show();
     EXPECT_TRUE(dialog.showsStockGroup());
     EXPECT_EQ(dialog.choice().warehouseId, 0);
-    EXPECT_EQ(dialog.choice().date, sheet::Hoy());
+    EXPECT_EQ(dialog.choice().date, sheet::Today());
     EXPECT_EQ(dialog.choice().lastCostFlag(), "N");
     ASSERT_EQ(dialog.warehouses().size(), 4u);
     EXPECT_EQ(dialog.warehouses()[0].name, "Almacén Guadalajara");  // by name, as the database sorts
@@ -104,7 +104,7 @@ TEST_F(ArticleDownloadTest, StockListsOnlyArticlesWithStockAfterAnAppliedMovemen
                     {"LIM-003", "Cloro 950 ml", "10", "13"},
                     {"FER-001", "Martillo de uña 16 oz", "-2", "0"}}));
     // The last-cost flag and the date go to the stock procedure.
-    EXPECT_EQ(download(articles::downloadStock, {20, sheet::Hoy(), true})[1],
+    EXPECT_EQ(download(articles::downloadStock, {20, sheet::Today(), true})[1],
               (std::vector<std::string>{"LIM-003", "Cloro 950 ml", "10", "16"}));
     EXPECT_EQ(download(articles::downloadStock, {20, {2020, 1, 1}, false}).size(), 1u);
 }

@@ -236,7 +236,7 @@ TEST_F(ArticleMasterTest, LinesAndGroupsAreCreatedOnceAndStayWhenTheRowIsSkipped
                                "IGNORADO\tMoneda desconocida\tEL NOMBRE O LA CLAVE DE MONEDA INDICADO NO EXISTE.",
                                "NUEVO_GRUPO,\tSIN ASIGNAR\tLINEA:3",
                                "NUEVA_LINEA,\tOTRA LÍNEA\tLINEA:3",
-                               "ALERTA\t" + sheet::Mayusculas(longLine) +
+                               "ALERTA\t" + sheet::UpperLatin1(longLine) +
                                    "\tNOMBRE ORIGINAL DE LINEA SE MODIFICO POR EXCEDER NUM CARACTERES",
                                "NUEVA_LINEA,\t" + cutLine + "\tLINEA:5",
                                kEndMessage,

@@ -2,7 +2,7 @@
 // lists, warehouses and levels), made once per test program.
 #pragma once
 
-#include "sheet/load_log.h"
+#include "frame/load_log.h"
 #include "tests/support/company_fixture.h"
 
 #include <string>

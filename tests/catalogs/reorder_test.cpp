@@ -141,7 +141,7 @@ TEST_F(ReorderTest, DownloadOfOneWarehouseLoadsBackWithoutChanges) {
     EXPECT_EQ(dialog.choice().warehouseId, 0);
     EXPECT_FALSE(dialog.idOf("almacén general"));  // names match exactly
     ASSERT_TRUE(dialog.idOf("Almacén general"));
-    dialog.accept(*dialog.idOf("Almacén general"), sheet::Hoy(), false);
+    dialog.accept(*dialog.idOf("Almacén general"), sheet::Today(), false);
 
     port.saveFiles["Guardar archivo como..."] = (folder / "niveles.xlsx").string();
     EXPECT_EQ(articles::downloadReorderPoints(dm, port, dialog.choice()), DownloadResult::Saved);

@@ -1,5 +1,5 @@
 #include "data/platform.h"
-#include "sheet/row_loader.h"
+#include "frame/row_loader.h"
 #include "tests/support/company_fixture.h"
 
 #include <fstream>
@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(RowLoaderTest, HeaderRowIsCountedButNeverRead) {
-    EXPECT_EQ(run(Loader::Precios, {{"", "sin nombre en la cabecera"}, {"  P-1  ", " A "}, {"P-2", ""}}, true),
+    EXPECT_EQ(run(Loader::Prices, {{"", "sin nombre en la cabecera"}, {"  P-1  ", " A "}, {"P-2", ""}}, true),
               RunResult::Completed);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"NUEVO\tP-1", "IGNORADO\tLINEA: 3\tFALTA ALGUN CAMPO OBLIGATORIO",
                                                      "TERMINADO"}));
@@ -53,7 +53,7 @@ TEST_F(RowLoaderTest, HeaderRowIsCountedButNeverRead) {
 }
 
 TEST_F(RowLoaderTest, AnEmptyFirstKeyEndsAtOnce) {
-    EXPECT_EQ(run(Loader::Precios, {{"", "x"}, {"P-1", "A"}}), RunResult::Completed);
+    EXPECT_EQ(run(Loader::Prices, {{"", "x"}, {"P-1", "A"}}), RunResult::Completed);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"TERMINADO"}));
     EXPECT_EQ(port.messages, (std::vector<Shown>{{"TERMINADO", "EXPORTACION", Icon::Information}}));
     EXPECT_EQ(added(), 0);
@@ -64,7 +64,7 @@ TEST_F(RowLoaderTest, CancelRollsBackAndLogsTheCancelLine) {
     port.onEvents = [](int round) {
         if (round == 2) cancelFlag().raise();
     };
-    EXPECT_EQ(run(Loader::Precios, {{"P-1", "A"}, {"P-2", "B"}, {"P-3", "C"}}), RunResult::Cancelled);
+    EXPECT_EQ(run(Loader::Prices, {{"P-1", "A"}, {"P-2", "B"}, {"P-3", "C"}}), RunResult::Cancelled);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"NUEVO\tP-1", "NUEVO\tP-2", "PROCESO CANCELADO POR EL USAURIO."}));
     EXPECT_EQ(port.messages, (std::vector<Shown>{{"CANCELADO", "EXPORTACION", Icon::Information}}));
     EXPECT_TRUE(port.saveDialogs.empty());
@@ -77,7 +77,7 @@ TEST_F(RowLoaderTest, DirectSaveCancelWritesTheLogInTheProgramFolder) {
     const auto file = platform::writableProgramFolder() / "LOG_CLIENTES.TXT";
     std::filesystem::remove(file);
     port.onEvents = [](int) { cancelFlag().raise(); };
-    EXPECT_EQ(run(Loader::Clientes, {{"P-Ñandú", "A"}, {"P-2", "B"}}), RunResult::Cancelled);
+    EXPECT_EQ(run(Loader::Clients, {{"P-Ñandú", "A"}, {"P-2", "B"}}), RunResult::Cancelled);
     EXPECT_EQ(log.lines().back(), "SE CANCELO EL PROCESO....");
     std::ifstream in(file, std::ios::binary);
     std::stringstream bytes;

@@ -1,6 +1,6 @@
 #include "data/fb.h"
 #include "erp/demo.h"
-#include "sheet/libro.h"
+#include "sheet/spreadsheet.h"
 #include "tests/support/testdb.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "tests/support/company_fixture.h"
 
 #include "erp/creator.h"
-#include "sheet/libro.h"
+#include "sheet/spreadsheet.h"
 
 namespace velmora::test {
 

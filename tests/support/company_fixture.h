@@ -3,7 +3,7 @@
 #pragma once
 
 #include "data/tdm.h"
-#include "sheet/load_log.h"
+#include "frame/load_log.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/testdb.h"
 

@@ -2,7 +2,7 @@
 // records every message and progress step, in order.
 #pragma once
 
-#include "sheet/user_port.h"
+#include "frame/user_port.h"
 
 #include <deque>
 #include <functional>

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "sheet/error.h"
-#include "sheet/lectores.h"
-#include "limites_fuzz.h"
+#include "sheet/readers.h"
+#include "fuzz_limits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = "/dev/shm/velmora-fuzz-xls-" + std::to_string(getpid()) + ".xls";
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     try {
-        velmora::sheet::Hoja sheet = velmora::sheet::LeerXls(path, velmora::sheet::fuzz::Limits());
+        velmora::sheet::SheetCells sheet = velmora::sheet::ReadXls(path, velmora::sheet::fuzz::Limits());
         velmora::sheet::fuzz::Exercise(sheet);
     } catch (const velmora::sheet::SheetError&) {
     }

@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "sheet/error.h"
-#include "sheet/lectores.h"
-#include "limites_fuzz.h"
+#include "sheet/readers.h"
+#include "fuzz_limits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        velmora::sheet::Hoja sheet = velmora::sheet::LeerXlsxMemoria(data, size, velmora::sheet::fuzz::Limits());
+        velmora::sheet::SheetCells sheet = velmora::sheet::ReadXlsxMemory(data, size, velmora::sheet::fuzz::Limits());
         velmora::sheet::fuzz::Exercise(sheet);
     } catch (const velmora::sheet::SheetError&) {
     }

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "../mismas_hojas.h"
-#include "limites_fuzz.h"
+#include "../same_sheets.h"
+#include "fuzz_limits.h"
 #include "sheet/error.h"
-#include "sheet/lectores.h"
-#include "sheet/xlsx_interno.h"
+#include "sheet/readers.h"
+#include "sheet/xlsx_internal.h"
 
 namespace {
 
@@ -77,16 +77,16 @@ std::string Package(const std::vector<std::string>& p) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace velmora::sheet;
     std::string bytes = Package(SplitParts(std::string_view(reinterpret_cast<const char*>(data), size)));
-    std::optional<Hoja> read, expat;
+    std::optional<SheetCells> read, expat;
     std::string readError, expatError;
     try {
-        read = LeerXlsxMemoria(bytes.data(), bytes.size(), fuzz::Limits());
+        read = ReadXlsxMemory(bytes.data(), bytes.size(), fuzz::Limits());
         fuzz::Exercise(*read);
     } catch (const SheetError& e) {
         readError = e.what();
     }
     try {
-        expat = LeerXlsxMemoriaCon(bytes.data(), bytes.size(), fuzz::Limits(), LectorHoja::Expat);
+        expat = ReadXlsxMemoryWith(bytes.data(), bytes.size(), fuzz::Limits(), SheetParser::Expat);
     } catch (const SheetError& e) {
         expatError = e.what();
     }
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     if (read) {
-        std::string difference = velmora::sheet::test::DiferenciaHojas(*read, *expat);
+        std::string difference = velmora::sheet::test::SheetDifference(*read, *expat);
         if (!difference.empty()) {
             std::fprintf(stderr, "the reader and expat differ: %s\n", difference.c_str());
             std::abort();

@@ -1,0 +1,140 @@
+#include "frame/download_frame.h"
+
+#include "sheet/spreadsheet.h"
+#include "sheet/values.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace velmora {
+
+namespace {
+
+// "116.50" -> "116.5", "3.00" -> "3", with the regional separator.
+std::string plainDecimal(std::string text, char separator) {
+    std::size_t dot = text.find('.');
+    if (dot == std::string::npos) return text;
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    if (text.size() > dot) text[dot] = separator;
+    return text;
+}
+
+// Up to 15 significant digits, as the program shows floating values.
+std::string floatText(double value, char separator) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15g", value);
+    std::string text = buffer;
+    if (text.find('e') != std::string::npos) {
+        std::replace(text.begin(), text.end(), '.', separator);
+        return text;
+    }
+    return plainDecimal(text, separator);
+}
+
+std::string twoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+std::string timeText(const db::Time& t) {
+    return twoDigits(t.hour) + ":" + twoDigits(t.minute) + ":" + twoDigits(t.second);
+}
+
+std::string dateText(const db::Date& d, const sheet::Regional& regional) {
+    return sheet::ShortDateText(sheet::Date{d.year, d.month, d.day}, regional);
+}
+
+}  // namespace
+
+std::string fieldText(const db::Statement& query, std::size_t column, const sheet::Regional& regional) {
+    if (query.isNull(column)) return {};
+    switch (query.columnKind(column)) {
+    case db::ColumnKind::Decimal:
+        return plainDecimal(query.asString(column), regional.decimal);
+    case db::ColumnKind::Float:
+        return floatText(query.asDouble(column), regional.decimal);
+    case db::ColumnKind::Date:
+        return dateText(query.asDate(column), regional);
+    case db::ColumnKind::Time:
+        return timeText(query.asTime(column));
+    case db::ColumnKind::Timestamp: {
+        db::Timestamp t = query.asTimestamp(column);
+        std::string text = dateText(t.date, regional);
+        // A midnight time is not shown, as the short date alone shows the day.
+        if (t.time != db::Time{}) text += " " + timeText(t.time);
+        return text;
+    }
+    default:
+        return query.asString(column);
+    }
+}
+
+std::vector<std::string> recordTexts(const db::Statement& query) {
+    std::vector<std::string> texts;
+    texts.reserve(query.columnCount());
+    for (std::size_t i = 0; i < query.columnCount(); ++i) texts.push_back(fieldText(query, i));
+    return texts;
+}
+
+namespace {
+
+// Hides the progress bar and closes the workbook however the download ends.
+struct EndSteps {
+    UserPort& port;
+    sheet::Spreadsheet& workbook;
+    bool opened = false;
+    ~EndSteps() {
+        if (opened) workbook.QuitSpreadsheet();
+        port.hideProgress();
+    }
+};
+
+}  // namespace
+
+DownloadResult runDownload(Tdm& dm, UserPort& port, const Download& download) {
+    cancelFlag().lower();
+    if (download.choicesFirst && !download.choicesFirst()) return DownloadResult::Stopped;
+    auto target = port.chooseSaveFile({"Guardar archivo como...", "Excel|*.xls|Excel XLSX|*.xlsx", "xlsx", ""});
+    if (!target) {
+        port.message("Se cancela el proceso por no seleccionar una ruta valida", "", Icon::Information);
+        return DownloadResult::NoTarget;
+    }
+
+    dm.fdOtroTrans.restart();
+    db::Statement fdOtroQry(dm.fdConexion, download.sql);
+    if (download.bind) download.bind(fdOtroQry);
+    std::vector<std::vector<std::string>> records;
+    fdOtroQry.open(dm.fdOtroTrans);
+    while (fdOtroQry.fetch()) records.push_back(download.rowTexts ? download.rowTexts(fdOtroQry) : recordTexts(fdOtroQry));
+
+    sheet::Spreadsheet workbook;
+    EndSteps end{port, workbook};
+    const int rows = static_cast<int>(records.size()) + 1;
+    port.setProgressMaximum(rows);
+    port.showProgress();
+    sheet::TextTable table;
+    table.reserve(rows);
+    table.push_back(download.headers);
+    int position = 0;
+    for (auto& record : records) {
+        table.push_back(std::move(record));
+        port.setProgressPosition(++position);
+        port.processEvents();
+        if (cancelFlag().raised()) {
+            cancelFlag().lower();
+            dm.fdOtroTrans.rollback();
+            port.message("CANCELADO", "EXPORTACION", Icon::Information);
+            return DownloadResult::Cancelled;
+        }
+    }
+    records.clear();
+
+    workbook.NewWorkbook();
+    end.opened = true;
+    workbook.WriteBlock(rows, static_cast<int>(download.headers.size()), std::move(table));
+    workbook.AutoFitColumns();
+    workbook.SaveWorkbookAs(*target);
+    port.message("Exportado...", "Quorva", Icon::Information);
+    return DownloadResult::Saved;
+}
+
+}  // namespace velmora

@@ -1,0 +1,46 @@
+// The shape shared by every catalog download: choose the target file, run one query,
+// gather its rows under a header row, write them into a new workbook at once, fit the
+// columns and save.
+//
+//     Download d;
+//     d.headers = {"PAIS", "NOMBRE ABREVIADO"};
+//     d.sql = "SELECT NOMBRE, NOMBRE_ABREV FROM PAISES ORDER BY NOMBRE";
+//     DownloadResult result = runDownload(dm, port, d);  // every column as fieldText()
+#pragma once
+
+#include "data/tdm.h"
+#include "sheet/regional.h"
+#include "frame/user_port.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+struct Download {
+    std::vector<std::string> headers;
+    std::string sql;                                   // run on fdOtroQry in fdOtroTrans
+    std::function<void(db::Statement&)> bind;          // parameters, when the query has any
+    // The texts of the current record; by default every column as fieldText().
+    std::function<std::vector<std::string>(const db::Statement&)> rowTexts;
+    // Asked before the target file (a price list, a warehouse); false stops the download.
+    std::function<bool()> choicesFirst;
+};
+
+enum class DownloadResult { Saved, NoTarget, Cancelled, Stopped };
+
+// Runs a download. A failure of the query or of the file runs the end steps and is
+// thrown on to the caller's general error report.
+DownloadResult runDownload(Tdm& dm, UserPort& port, const Download& download);
+
+// A field as text the way the download tables hold it: null as empty text, numbers
+// with the regional decimal separator and no trailing zeros, dates as the regional
+// short date.
+std::string fieldText(const db::Statement& query, std::size_t column,
+                      const sheet::Regional& regional = sheet::Regional::current());
+
+// Every column of the current record as fieldText().
+std::vector<std::string> recordTexts(const db::Statement& query);
+
+}  // namespace velmora

@@ -1,0 +1,40 @@
+#include "frame/load_log.h"
+
+namespace velmora {
+
+void LoadLog::clear() {
+    lines_.clear();
+    if (clearListener_) clearListener_();
+}
+
+void LoadLog::add(const std::string& line) {
+    lines_.push_back(line);
+    if (lineListener_) lineListener_(line);
+}
+
+std::string LoadLog::text() const {
+    std::string out;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (i) out += "\r\n";
+        out += lines_[i];
+    }
+    return out;
+}
+
+void LoadLog::ignored(int row, const std::string& reason) {
+    add("IGNORADO\tLINEA: " + std::to_string(row) + "\t" + reason);
+}
+
+void LoadLog::ignored(const std::string& name, int row, const std::string& reason) {
+    add("IGNORADO\t" + name + "\tLINEA: " + std::to_string(row) + "\t" + reason);
+}
+
+void LoadLog::modified(int row, const std::string& reason) {
+    add("MODIFICADO\tLINEA: " + std::to_string(row) + "\t" + reason);
+}
+
+void LoadLog::error(int row, const std::string& reason) {
+    add("ERROR\tLINEA: " + std::to_string(row) + "\t" + reason);
+}
+
+}  // namespace velmora

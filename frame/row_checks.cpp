@@ -1,0 +1,28 @@
+#include "frame/row_checks.h"
+
+#include "sheet/values.h"
+
+namespace velmora {
+
+std::string trimmed(std::string text) {
+    auto blank = [](unsigned char c) { return c <= ' '; };
+    while (!text.empty() && blank(text.back())) text.pop_back();
+    std::size_t start = 0;
+    while (start < text.size() && blank(text[start])) ++start;
+    return text.substr(start);
+}
+
+std::optional<double> checkedNumber(const std::string& text, const NumberRule& rule, int row, LoadLog& log) {
+    std::optional<double> value = sheet::ParseFloat(text, sheet::Regional::current());
+    if (!value) {
+        log.ignored(row, rule.notNumber);
+        return std::nullopt;
+    }
+    if (*value < 0 || (*value == 0 && !rule.zeroAllowed)) {
+        log.ignored(row, rule.invalid);
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace velmora

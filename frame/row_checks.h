@@ -1,0 +1,26 @@
+// Row helpers the loaders share: trimming a cell and checking a numeric cell.
+#pragma once
+
+#include "frame/load_log.h"
+
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+// The text without leading and trailing blanks and control characters, as the usual
+// trim of a cell text removes them.
+std::string trimmed(std::string text);
+
+// How a numeric cell is checked and what is logged when it fails.
+struct NumberRule {
+    const char* notNumber;  // reason when the float test fails
+    const char* invalid;    // reason when the number is below the allowed range
+    bool zeroAllowed;       // 0 passes (levels) or not (prices, margins)
+};
+
+// The cell's number under the regional settings, or nothing after logging
+// "IGNORADO ‹tab› LINEA: n ‹tab› reason" for a row to skip.
+std::optional<double> checkedNumber(const std::string& text, const NumberRule& rule, int row, LoadLog& log);
+
+}  // namespace velmora

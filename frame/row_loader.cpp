@@ -1,0 +1,237 @@
+#include "frame/row_loader.h"
+
+#include "data/platform.h"
+#include "frame/log_files.h"
+#include "frame/row_checks.h"
+#include "sheet/spreadsheet.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace velmora {
+
+CancelFlag& cancelFlag() {
+    static CancelFlag flag;
+    return flag;
+}
+
+const LoaderSettings& loaderSettings(Loader loader) {
+    // tab, load button, log box, log name, transaction, header box, cancel, direct save
+    static const LoaderSettings table[] = {
+        {Loader::Articles, "Alta de Artículos", "Cargar Artículos", "mLog", "LOG_ARTICULOS.TXT", &Tdm::fdArtTrans,
+         "cheArtEncabezado", true, true},
+        {Loader::Prices, "Precios Artículos", "Cargar Precios", "mLogPrecios", "LOG_PRECIOS.TXT", &Tdm::fdTrans,
+         "cheEncabezadosPrecio", true, false},
+        {Loader::ReorderPoints, "Puntos de reorden", "Cargar Información", "mLogPR", "LOG_PuntoReorden.TXT",
+         &Tdm::fdArtTrans, "cheEncabezadosPReorden", true, false},
+        {Loader::ParticularData, "Datos Particulares Artículos", "Cargar Información", "mLogDPA",
+         "LOG_DatosParticulares.TXT", &Tdm::fdArtTrans, "cheEncabezadoDPar", true, false},
+        {Loader::SalesFactors, "Factores de venta", "Cargar Factores", "mLogFactor", "LOG_FACTORES.TXT", &Tdm::fdTrans,
+         "cheEncabezadoFactor", true, false},
+        {Loader::ArticleKeys, "Claves artículos", "Cargar claves", "mLogClaves", "LOG_CLAVES_ARTICULOS.TXT",
+         &Tdm::fdArtTrans, "cheEncabezadoClaves", true, false},
+        {Loader::SatKeys, "Claves SAT", "Cargar claves SAT", "mLogSAT", "LOG_CLAVES_SAT.TXT", &Tdm::fdArtTrans,
+         nullptr, false, false},
+        {Loader::ArticleTaxes, "Impuestos de artículos", "Cargar Impuestos", "mLogImpto", "LOG_IMPTOS.TXT",
+         &Tdm::fdArtTrans, nullptr, true, false},
+        {Loader::Classifiers, "Clasificadores", "Cargar Clasificadores", "mLogClasificador",
+         "LOG_CLASIFICADORES.TXT", &Tdm::fdArtTrans, nullptr, true, false},
+        {Loader::ClassifierAssignment, "Asigna Clasificador al Artículo", "Asignar Clasificadores", "mLogClasArt",
+         "LOG_ASIG_CLAS_ART.TXT", &Tdm::fdArtTrans, "cheEncabezadoAsigClasif", true, false},
+        {Loader::Kits, "Crear Juegos", "Cargar Juegos", "mLogJuegos", "LOG_ART_JUEGOS.TXT", &Tdm::fdArtTrans,
+         "cheEncabezadoJuego", true, false},
+        {Loader::Labels, "Etiquetas de artículos", "Asignar Etiquetas", "mLogEtiqueta",
+         "LOG_ASIG_ETIQUETA_ART.TXT", &Tdm::fdArtTrans, "cheEncabezadoEtiqueta", true, false},
+        {Loader::Clients, "Alta de Clientes", "Cargar Clientes", "mLogClientes", "LOG_CLIENTES.TXT",
+         &Tdm::fdOtroTrans, "cheEncabezadoClientes", true, true},
+        {Loader::Suppliers, "Alta de Proveedores", "Cargar Proveedor", "mLogProveedor", "LOG_PROVEEDORES.TXT",
+         &Tdm::fdOtroTrans, "cheEncabezadoProveedor", true, true},
+        {Loader::Countries, "Paises, Edos, Cds.", "Cargar", "mLogPEC", "LOG_PAISES.TXT", &Tdm::fdOtroTrans,
+         "cheEncabezadoPEC", false, false},
+        {Loader::States, "Paises, Edos, Cds.", "Cargar", "mLogPEC", "LOG_ESTADOS.TXT", &Tdm::fdOtroTrans,
+         "cheEncabezadoPEC", false, false},
+        {Loader::Cities, "Paises, Edos, Cds.", "Cargar", "mLogPEC", "LOG_CIUDADES.TXT", &Tdm::fdOtroTrans,
+         "cheEncabezadoPEC", false, false},
+        {Loader::RfcLco, "RFC LCO", "Cargar LCO", "mLogLCO", "LOG_LCO.TXT", &Tdm::fdOtroTrans, "cheEncabezadoLCO",
+         false, false},
+        {Loader::PromotionPolicy, "Pol. Dscto. Promo", "&Cargar Politica", "mLogPolitica", "LOG_POLITICA_PROMO.TXT",
+         &Tdm::fdPoliticasTrans, nullptr, false, false},
+        {Loader::VolumePolicy, "Pol.Dscto.Volumen", "&Cargar Política", "mLogPoliticaVol",
+         "LOG_POLITICA_VOLUMEN.TXT", &Tdm::fdPoliticasTrans, nullptr, false, false},
+        {Loader::ClientPolicy, "Pol.Dscto.Cliente", "&Cargar Política", "mLogPolCli", "LOG_POLITICA_CLIENTE.TXT",
+         &Tdm::fdPoliticasTrans, nullptr, false, false},
+        {Loader::ArticlePolicy, "Pol.Dscto. Artículos", "&Cargar Politica", "mLogPoliticaArt",
+         "LOG_POLITICA_ARTICULOS.TXT", &Tdm::fdPoliticasTrans, nullptr, false, false},
+        {Loader::MaximumPolicy, "Pol.Dscto.Máximo", "&Cargar Politica", "mLogPoliticaMax",
+         "LOG_POLITICA_MAXIMO.TXT", &Tdm::fdPoliticasTrans, nullptr, false, false},
+    };
+    for (const LoaderSettings& s : table)
+        if (s.loader == loader) return s;
+    throw std::logic_error("loader without settings");
+}
+
+void showFailure(UserPort& port, const std::string& text) {
+    port.message("Ocurrio un error\r\rError: " + text, "Quorva", Icon::Error);
+}
+
+void offerLogSave(UserPort& port, const LoadLog& log, const std::string& logName) {
+    auto file = port.chooseSaveFile({"Guardar log como...", "Archivo de texto (*.txt)|*.txt", "txt", logName + ".txt"});
+    if (!file) return;
+    writeLogUtf8(*file, log.lines());
+    port.message("Archivo guardado en: " + *file, "", Icon::None);
+}
+
+std::string saveLogDirectly(const LoadLog& log, const std::string& logName) {
+    std::filesystem::path file = platform::writableProgramFolder() / logName;
+    writeLogWindows1252(file, log.lines());
+    return file.string();
+}
+
+void standardCompletion(RunSteps& steps) {
+    steps.addFinished();
+    steps.offerLogSave();
+    steps.showFinalBox();
+    steps.quitSpreadsheet();
+    steps.commitIfActive();
+    steps.hideProgress();
+}
+
+void standardFailure(RunSteps& steps, const std::string& text) {
+    steps.showFailureBox(text);
+    steps.quitSpreadsheet();
+    steps.rollback();
+    steps.hideProgress();
+}
+
+namespace {
+
+// One run of the row loader.
+class Run : public RunSteps {
+public:
+    Run(const LoaderSettings& settings, Tdm& dm, UserPort& port, LoadLog& log, RowWork& work)
+        : settings_(settings), transaction_(dm.*settings.transaction), port_(port), log_(log), work_(work),
+          columns_(work.columns()), required_(work.requiredColumns()) {}
+
+    RunResult execute(const LoadRequest& request) {
+        if (settings_.watchesCancel) cancelFlag().lower();
+        log_.clear();
+        try {
+            work_.start(log_);
+            return walk(request);
+        } catch (const std::exception& e) {
+            return failed(e.what());
+        }
+    }
+
+    // The steps a loader may order its own way.
+    LoadLog& log() override { return log_; }
+    int currentRow() const override { return current_; }
+    void addFinished() override { log_.add("TERMINADO"); }
+    void offerLogSave() override { velmora::offerLogSave(port_, log_, settings_.logName); }
+    void saveLogDirectly() override { velmora::saveLogDirectly(log_, settings_.logName); }
+    void showFinalBox() override { port_.message("TERMINADO", "EXPORTACION", Icon::Information); }
+    void showFailureBox(const std::string& text) override { showFailure(port_, text); }
+    void quitSpreadsheet() override {
+        if (opened_) workbook_.QuitSpreadsheet();
+        opened_ = false;
+    }
+    void commitIfActive() override {
+        if (transaction_.active()) transaction_.commit();
+    }
+    void rollback() override {
+        try {
+            transaction_.rollback();
+        } catch (const std::exception&) {
+            // The handle is gone either way; the first failure is the one to report.
+        }
+    }
+    void hideProgress() override { port_.hideProgress(); }
+
+private:
+    RunResult walk(const LoadRequest& request) {
+        workbook_.OpenWorkbook(request.path);
+        opened_ = true;
+        port_.setProgressMaximum(workbook_.RegionRowCount());
+        port_.showProgress();
+        transaction_.restart();
+        work_.begin(transaction_);
+        const int rows = workbook_.RegionRowCount();
+        for (int n = 1; n <= rows; ++n) {
+            current_ = n;
+            if (settings_.watchesCancel && cancelFlag().raised()) return cancelled();
+            if (!(request.header && n == 1)) {
+                Row row = read(n);
+                if (work_.endsAtEmptyKey() && row[work_.keyColumn()].empty()) break;
+                if (missesRequired(row))
+                    log_.ignored(n, kMissingField);
+                else
+                    work_.row(row, log_);
+            }
+            port_.setProgressPosition(n);
+            port_.processEvents();
+        }
+        work_.finish(log_);
+        work_.complete(*this);
+        return RunResult::Completed;
+    }
+
+    Row read(int n) const {
+        Row row{n, {}};
+        row.cells.reserve(columns_.size());
+        for (const std::string& column : columns_) {
+            std::string text = workbook_.CellText(column, n);
+            row.cells.push_back(work_.trimsCells() ? trimmed(std::move(text)) : std::move(text));
+        }
+        return row;
+    }
+
+    bool missesRequired(const Row& row) const {
+        return std::any_of(required_.begin(), required_.end(), [&](std::size_t i) { return row[i].empty(); });
+    }
+
+    RunResult cancelled() {
+        cancelFlag().lower();
+        transaction_.rollback();
+        if (settings_.directSave) {
+            log_.add("SE CANCELO EL PROCESO....");
+            saveLogDirectly();
+        } else {
+            log_.add("PROCESO CANCELADO POR EL USAURIO.");
+        }
+        port_.message("CANCELADO", "EXPORTACION", Icon::Information);
+        quitSpreadsheet();
+        hideProgress();
+        return RunResult::Cancelled;
+    }
+
+    RunResult failed(const std::string& text) {
+        try {
+            work_.fail(*this, text);
+        } catch (const std::exception& e) {
+            // A loader's own failure steps failed too (a log file that cannot be
+            // written): the run still ends rolled back, with both texts shown.
+            standardFailure(*this, text + "\r" + e.what());
+        }
+        return RunResult::Failed;
+    }
+
+    const LoaderSettings& settings_;
+    db::Transaction& transaction_;
+    UserPort& port_;
+    LoadLog& log_;
+    RowWork& work_;
+    const std::vector<std::string> columns_;
+    const std::vector<std::size_t> required_;
+    sheet::Spreadsheet workbook_;
+    bool opened_ = false;
+    int current_ = 0;
+};
+
+}  // namespace
+
+RunResult runRowLoader(const LoaderSettings& settings, Tdm& dm, UserPort& port, LoadLog& log,
+                       const LoadRequest& request, RowWork& work) {
+    return Run(settings, dm, port, log, work).execute(request);
+}
+
+}  // namespace velmora

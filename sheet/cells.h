@@ -1,0 +1,94 @@
+#pragma once
+// The cells of one sheet as read from a workbook, kept compact: 16 bytes a
+// filled cell plus one shared text pool, so a 100,000 x 34 sheet stays well
+// under a hundred megabytes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/regional.h"
+#include "sheet/values.h"
+
+namespace velmora::sheet {
+
+// Excel's grid limits; the reader refuses addresses beyond them.
+inline constexpr uint32_t kMaxRows = 1048576;
+inline constexpr uint32_t kMaxColumns = 16384;
+
+enum class ValueKind : uint8_t { Number, Date, Text, Boolean, Error };
+
+struct CellValue {
+    uint32_t row;      // 1-based
+    uint16_t column;   // 0-based (A = 0)
+    ValueKind kind;
+    uint8_t boolean;     // for Boolean
+    union {
+        double number;      // Number
+        uint32_t text;     // Text and Error: index in the text pool
+        int32_t date;      // Date: yyyymmdd
+    };
+};
+static_assert(sizeof(CellValue) == 16);
+
+class TextPool {
+public:
+    uint32_t add(std::string_view text);
+    std::string_view get(uint32_t index) const;
+    size_t size() const { return ends_.size(); }
+    size_t bytes() const { return data_.size(); }
+    // Drops the texts from `count` on.
+    void truncate(size_t count);
+
+private:
+    std::string data_;
+    std::vector<uint64_t> ends_;
+};
+
+class SheetCells {
+public:
+    TextPool texts;
+
+    void addNumber(uint32_t row, uint32_t column, double value);
+    void addDate(uint32_t row, uint32_t column, const Date& date);
+    void addText(uint32_t row, uint32_t column, uint32_t textIndex);
+    void addBoolean(uint32_t row, uint32_t column, bool value);
+    void addError(uint32_t row, uint32_t column, uint32_t textIndex);
+
+    // Room for cells announced by the sheet (a hint, capped by the caller).
+    void reserve(size_t cells);
+
+    // Sorts by address once all cells are in (a repeated address keeps the
+    // last value) and indexes the rows.
+    void finish();
+
+    size_t cellCount() const { return cells_.size(); }
+    // Every cell read, in address order once finish() has run.
+    const std::vector<CellValue>& cells() const { return cells_; }
+    // Forgets the cells and the texts past the first `keptTexts`
+    // (the shared strings), so the sheet can be read again from the start.
+    void discardCells(size_t keptTexts);
+    struct Region {
+        int rows = 1, columns = 1;
+    };
+    Region region() const;
+    std::string cellText(uint32_t row, uint32_t column, const Regional& regional) const;
+
+private:
+    void add(CellValue cell);
+    const CellValue* find(uint32_t row, uint32_t column) const;
+    // Cells of one row: [first, last) in cells_.
+    std::pair<size_t, size_t> rowRange(uint32_t row) const;
+
+    std::vector<CellValue> cells_;
+    std::vector<uint32_t> rowStart_;  // cells of row r: [rowStart_[r], rowStart_[r + 1])
+    bool sorted_ = true;
+};
+
+// 0 -> "A", 27 -> "AB".
+std::string ColumnLetters(uint32_t column);
+
+// "A" -> 0, "ab" -> 27; throws SheetError for anything else or beyond XFD.
+uint32_t ColumnFromLetters(std::string_view letters);
+
+}  // namespace velmora::sheet

@@ -1,0 +1,146 @@
+#include "sheet/number_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace velmora::sheet {
+
+namespace {
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+long daysFromCivil(long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+Date civilFromDays(long z) {
+    z += 719468;
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long y = static_cast<long>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return {static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
+}
+
+const long kDays1899_12_30 = daysFromCivil(1899, 12, 30);
+const long kDays1899_12_31 = daysFromCivil(1899, 12, 31);
+const long kDays1904_01_01 = daysFromCivil(1904, 1, 1);
+const long kDays9999_12_31 = daysFromCivil(9999, 12, 31);
+
+}  // namespace
+
+std::string GeneralNumberText(double value, const Regional& regional) {
+    if (!std::isfinite(value)) return "#NUM!";
+    if (value == 0) return "0";
+    char buffer[64];
+    // Whole numbers below 1E+15 print as they are; most cells are such.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        auto done = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+        return std::string(buffer, done.ptr);
+    }
+    // "d.dddddddddddddde+XX": 15 significant digits, correctly rounded.
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    std::string_view s(buffer, static_cast<size_t>(result.ptr - buffer));
+    bool negative = s.front() == '-';
+    if (negative) s.remove_prefix(1);
+    size_t e = s.find('e');
+    int exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
+    std::string digits;
+    for (char c : s.substr(0, e))
+        if (c != '.') digits += c;
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+    std::string out = negative ? "-" : "";
+    const char separator = regional.decimal;
+    if (exponent >= 15 || exponent < -5) {
+        out += digits[0];
+        if (digits.size() > 1) out += separator + digits.substr(1);
+        std::string power = std::to_string(std::abs(exponent));
+        if (power.size() < 2) power = "0" + power;
+        out += (exponent < 0 ? "E-" : "E+") + power;
+    } else if (exponent >= 0) {
+        size_t integerDigits = static_cast<size_t>(exponent) + 1;
+        if (digits.size() <= integerDigits) {
+            out += digits + std::string(integerDigits - digits.size(), '0');
+        } else {
+            out += digits.substr(0, integerDigits) + separator + digits.substr(integerDigits);
+        }
+    } else {
+        out += std::string("0") + separator + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    }
+    return out;
+}
+
+std::optional<Date> DateFromSerial(double serial, bool system1904) {
+    if (!std::isfinite(serial) || serial < 0) return std::nullopt;
+    double whole = std::floor(serial);
+    if (system1904) {
+        if (whole > static_cast<double>(kDays9999_12_31 - kDays1904_01_01)) return std::nullopt;
+        return civilFromDays(kDays1904_01_01 + static_cast<long>(whole));
+    }
+    if (whole > static_cast<double>(kDays9999_12_31 - kDays1899_12_30)) return std::nullopt;
+    long days = static_cast<long>(whole);
+    if (days == 0) return Date{1899, 12, 30};  // a time of day alone: the day-zero date
+    if (days == 60) return Date{1900, 2, 29 - 1};  // the phantom 29 February 1900
+    if (days < 60) return civilFromDays(kDays1899_12_31 + days);
+    return civilFromDays(kDays1899_12_30 + days);
+}
+
+double SerialFromDate(const Date& date) {
+    long days = daysFromCivil(date.year, static_cast<unsigned>(date.month), static_cast<unsigned>(date.day));
+    if (days < daysFromCivil(1900, 3, 1)) return static_cast<double>(days - kDays1899_12_31);
+    return static_cast<double>(days - kDays1899_12_30);
+}
+
+bool IsBuiltInDateFormat(int numFmtId) {
+    return (numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 45 && numFmtId <= 47);
+}
+
+bool IsDateFormatCode(std::string_view code) {
+    bool day = false, month = false, year = false, hourOrSecond = false;
+    for (size_t i = 0; i < code.size(); ++i) {
+        char c = code[i];
+        if (c == '"') {
+            size_t close = code.find('"', i + 1);
+            if (close == std::string_view::npos) break;
+            i = close;
+        } else if (c == '[') {
+            size_t close = code.find(']', i + 1);
+            if (close == std::string_view::npos) break;
+            i = close;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;  // the next character is a literal, a padding or a fill
+        } else {
+            switch (c | 0x20) {
+                case 'd': day = true; break;
+                case 'm': month = true; break;
+                case 'y': year = true; break;
+                case 'h': case 's': hourOrSecond = true; break;
+                default: break;
+            }
+        }
+    }
+    // An "m" beside hours or seconds is minutes ("mm:ss", "h:mm").
+    return day || year || (month && !hourOrSecond);
+}
+
+std::string DateFormatCode(const Regional& regional) {
+    std::string code;
+    for (char c : regional.shortDate) {
+        if (c == 'M') code += 'm';
+        else if (c == 'd' || c == 'y') code += c;
+        else { code += '\\'; code += c; }
+    }
+    return code;
+}
+
+}  // namespace velmora::sheet

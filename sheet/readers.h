@@ -1,0 +1,33 @@
+#pragma once
+// Readers that turn a workbook file into the cells of its active sheet.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "sheet/cells.h"
+
+namespace velmora::sheet {
+
+// Bounds that keep a hostile or broken file from taking unbounded memory or time.
+struct ReadLimits {
+    uint64_t maxSheetBytes = 4ull << 30;        // the sheet's XML, inflated (streamed, not kept)
+    uint64_t maxPartBytes = 1ull << 30;       // any other part, inflated
+    uint64_t maxCells = 25'000'000;           // 16 bytes each
+    uint64_t maxTexts = 10'000'000;           // entries of the shared-string table
+    uint64_t maxTextBytes = 1ull << 30;       // all texts together
+    int maxDepth = 64;                   // XML element nesting
+};
+
+enum class WorkbookFormat { Xlsx, Xls, Unknown };
+
+// Recognised by content: a zip package or a compound file.
+WorkbookFormat DetectFormat(const std::string& path);
+
+SheetCells ReadXlsx(const std::string& path, const ReadLimits& limits = {});
+SheetCells ReadXlsxMemory(const void* data, size_t size, const ReadLimits& limits = {});
+SheetCells ReadXls(const std::string& path, const ReadLimits& limits = {});
+
+// Opens either kind; a file that is neither fails with a clear text.
+SheetCells ReadWorkbook(const std::string& path, const ReadLimits& limits = {});
+
+}  // namespace velmora::sheet

@@ -1,0 +1,71 @@
+#include "sheet/spreadsheet.h"
+
+#include "sheet/error.h"
+
+namespace velmora::sheet {
+
+namespace {
+
+bool hasXlsExtension(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return ext == ".xls";
+}
+
+}  // namespace
+
+Spreadsheet::Spreadsheet(const Regional& regional, ReadLimits limits) : regional_(regional), limits_(limits) {}
+
+void Spreadsheet::OpenWorkbook(const std::string& path) {
+    sheet_.reset();
+    if (path.empty()) throw SheetError("No se indicó el archivo del libro");
+    sheet_ = ReadWorkbook(path, limits_);
+}
+
+const SheetCells& Spreadsheet::openSheet() const {
+    if (!sheet_) throw SheetError("No hay un libro abierto");
+    return *sheet_;
+}
+
+int Spreadsheet::RegionRowCount() const { return openSheet().region().rows; }
+
+int Spreadsheet::RegionColumnCount() const { return openSheet().region().columns; }
+
+std::string Spreadsheet::CellText(std::string_view letters, long row) const {
+    const SheetCells& sheet = openSheet();
+    uint32_t column = ColumnFromLetters(letters);
+    if (row < 1 || row > static_cast<long>(kMaxRows))
+        throw SheetError("Fila no válida: " + std::to_string(row));
+    return sheet.cellText(static_cast<uint32_t>(row), column, regional_);
+}
+
+void Spreadsheet::NewWorkbook() { block_.emplace(); }
+
+WrittenBlock& Spreadsheet::newBlock() {
+    if (!block_) throw SheetError("No hay un libro nuevo donde escribir");
+    return *block_;
+}
+
+void Spreadsheet::WriteBlock(int rows, int columns, TextTable table) {
+    WrittenBlock& block = newBlock();
+    if (rows < 0 || columns < 0) throw SheetError("Rango de escritura no válido");
+    bool keepFit = block.fitColumns;
+    block = WrittenBlock{rows, columns, std::move(table), keepFit};
+}
+
+void Spreadsheet::AutoFitColumns() { newBlock().fitColumns = true; }
+
+void Spreadsheet::SaveWorkbookAs(const std::string& path) {
+    const WrittenBlock& block = newBlock();
+    if (path.empty()) throw SheetError("No se indicó dónde guardar el libro");
+    if (hasXlsExtension(path)) WriteXls(path, block, regional_);
+    else WriteXlsx(path, block, regional_);
+}
+
+void Spreadsheet::QuitSpreadsheet() {
+    sheet_.reset();
+    block_.reset();
+}
+
+}  // namespace velmora::sheet

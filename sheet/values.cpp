@@ -1,0 +1,271 @@
+#include "sheet/values.h"
+
+#include <charconv>
+#include <ctime>
+#include <vector>
+
+namespace velmora::sheet {
+
+namespace {
+
+bool isContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Byte offset where character number `count` (from 0) starts.
+size_t byteOffsetOfCharacter(std::string_view text, size_t count) {
+    size_t seen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (isContinuationByte(static_cast<unsigned char>(text[i]))) continue;
+        if (seen == count) return i;
+        ++seen;
+    }
+    return text.size();
+}
+
+// Characters from..from+length-1 (0-based, counted in characters).
+std::string_view characters(std::string_view text, size_t from, size_t length) {
+    size_t begin = byteOffsetOfCharacter(text, from);
+    size_t end = byteOffsetOfCharacter(text, from + length);
+    return text.substr(begin, end - begin);
+}
+
+std::string_view trimSpaces(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// Two-digit years follow the usual fifty-year window around the current year.
+int expandTwoDigitYear(int year, int currentYear) {
+    int threshold = currentYear - 50;
+    int candidate = (threshold / 100) * 100 + year;
+    if (candidate < threshold) candidate += 100;
+    return candidate;
+}
+
+// Field order of the short-date pattern: a string such as "DMY".
+std::string fieldOrder(const std::string& pattern) {
+    std::string order;
+    for (char c : pattern) {
+        char field = c == 'd' ? 'D' : c == 'M' ? 'M' : c == 'y' ? 'Y' : 0;
+        if (field && (order.empty() || order.back() != field)) order += field;
+    }
+    return order.size() == 3 ? order : "DMY";
+}
+
+}  // namespace
+
+bool isValidDate(int year, int month, int day) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    int last = days[month - 1] + (month == 2 && leap ? 1 : 0);
+    return day <= last;
+}
+
+Date Today() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+Date FechaString(std::string_view text, const Date& today) {
+    auto day = ParseInteger(characters(text, 0, 2));
+    auto month = ParseInteger(characters(text, 3, 2));
+    auto year = ParseInteger(characters(text, 6, 4));
+    if (!day || !month || !year || !isValidDate(*year, *month, *day)) return today;
+    return {*year, *month, *day};
+}
+
+Date FechaString(std::string_view text) { return FechaString(text, Today()); }
+
+std::optional<Date> ParseRegionalDate(std::string_view text, const Regional& regional, int currentYear) {
+    std::string_view rest = trimSpaces(text);
+    const char separator = regional.dateSeparator();
+    std::vector<std::pair<int, int>> numbers;  // value, digit count
+    while (true) {
+        rest = trimSpaces(rest);
+        size_t digits = 0;
+        int value = 0;
+        while (digits < rest.size() && isDigit(rest[digits])) {
+            if (digits == 4) return std::nullopt;
+            value = value * 10 + (rest[digits] - '0');
+            ++digits;
+        }
+        if (digits == 0) return std::nullopt;
+        numbers.push_back({value, static_cast<int>(digits)});
+        rest = trimSpaces(rest.substr(digits));
+        if (rest.empty()) break;
+        if (rest.front() != separator || numbers.size() == 3) return std::nullopt;
+        rest.remove_prefix(1);
+    }
+    if (numbers.size() < 2) return std::nullopt;
+
+    std::string order = fieldOrder(regional.shortDate);
+    if (numbers.size() == 2) order.erase(order.find('Y'), 1);  // day and month of this year
+    Date f{currentYear, 0, 0};
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        auto [value, digits] = numbers[i];
+        if (order[i] == 'D') f.day = value;
+        else if (order[i] == 'M') f.month = value;
+        else f.year = digits <= 2 ? expandTwoDigitYear(value, currentYear) : value;
+    }
+    if (!isValidDate(f.year, f.month, f.day)) return std::nullopt;
+    return f;
+}
+
+bool EsFecha(std::string_view text, const Regional& regional) {
+    return ParseRegionalDate(text, regional, Today().year).has_value();
+}
+
+std::string ShortDateText(const Date& date, const Regional& regional) {
+    std::string out;
+    const std::string& p = regional.shortDate;
+    auto pad = [](int value, size_t width) {
+        std::string s = std::to_string(value);
+        return s.size() < width ? std::string(width - s.size(), '0') + s : s;
+    };
+    for (size_t i = 0; i < p.size();) {
+        char c = p[i];
+        size_t run = 1;
+        while (i + run < p.size() && p[i + run] == c) ++run;
+        if (c == 'd') out += pad(date.day, run);
+        else if (c == 'M') out += pad(date.month, run);
+        else if (c == 'y') out += run == 2 ? pad(date.year % 100, 2) : pad(date.year, 4);
+        else out.append(run, c);
+        i += run;
+    }
+    return out;
+}
+
+size_t ContarCaracteres(std::string_view text) {
+    size_t count = 0;
+    for (unsigned char c : text)
+        if (!isContinuationByte(c)) ++count;
+    return count;
+}
+
+std::string Izquierda(std::string_view text, int n) {
+    if (n <= 0) return {};
+    return std::string(text.substr(0, byteOffsetOfCharacter(text, static_cast<size_t>(n))));
+}
+
+std::string Celda(std::string_view letters, long row) { return std::string(letters) + std::to_string(row); }
+
+std::optional<int32_t> ParseInteger(std::string_view text) {
+    std::string_view s = text;
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return std::nullopt;
+    if (s.front() == '$') {
+        // Hexadecimal keeps the 32-bit pattern: $FFFFFFFF is -1.
+        s.remove_prefix(1);
+        if (s.empty() || s.size() > 8) return std::nullopt;
+        uint32_t value = 0;
+        for (char c : s) {
+            int h = hexValue(c);
+            if (h < 0) return std::nullopt;
+            value = value * 16 + static_cast<uint32_t>(h);
+        }
+        int32_t result = static_cast<int32_t>(value);
+        return negative ? static_cast<int32_t>(0u - value) : result;
+    }
+    int64_t value = 0;
+    for (char c : s) {
+        if (!isDigit(c)) return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > 2147483648LL) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value > 2147483647LL) return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+bool EsEntero(std::string_view text) { return ParseInteger(text).has_value(); }
+
+std::optional<double> ParseFloat(std::string_view text, const Regional& regional) {
+    std::string_view s = trimSpaces(text);
+    std::string normal;
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        if (s[i] == '-') normal += '-';
+        ++i;
+    }
+    size_t mantissaDigits = 0;
+    while (i < s.size() && isDigit(s[i])) { normal += s[i++]; ++mantissaDigits; }
+    if (i < s.size() && s[i] == regional.decimal) {
+        normal += '.';
+        ++i;
+        while (i < s.size() && isDigit(s[i])) { normal += s[i++]; ++mantissaDigits; }
+    }
+    if (mantissaDigits == 0) return std::nullopt;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        normal += 'e';
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) normal += s[i++];
+        size_t exponentDigits = 0;
+        while (i < s.size() && isDigit(s[i])) { normal += s[i++]; ++exponentDigits; }
+        if (exponentDigits == 0) return std::nullopt;
+    }
+    if (i != s.size()) return std::nullopt;
+    double value = 0;
+    auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+    if (error != std::errc() || end != normal.data() + normal.size()) return std::nullopt;
+    return value;
+}
+
+bool EsFlotante(std::string_view text, const Regional& regional) {
+    return ParseFloat(text, regional).has_value();
+}
+
+bool EsNumero(std::string_view text, const Regional& regional) { return EsFlotante(text, regional); }
+
+std::string UpperLatin1(std::string_view text) {
+    std::string out(text);
+    for (size_t i = 0; i < out.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c >= 'a' && c <= 'z') {
+            out[i] = static_cast<char>(c - 32);
+        } else if (c == 0xC3 && i + 1 < out.size()) {
+            // U+00E0..U+00FE (except U+00F7) map to U+00C0..U+00DE.
+            unsigned char next = static_cast<unsigned char>(out[i + 1]);
+            if (next >= 0xA0 && next <= 0xBE && next != 0xB7) out[i + 1] = static_cast<char>(next - 0x20);
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string JustificarFolio(std::string_view text) {
+    const size_t length = ContarCaracteres(text);
+    if (length >= 9) return UpperLatin1(text);
+    auto isDigitAt = [&](size_t position) {
+        std::string_view c = characters(text, position, 1);
+        return c.size() == 1 && isDigit(c[0]);
+    };
+    size_t prefix = isDigitAt(0) ? 0 : isDigitAt(1) ? 1 : isDigitAt(2) ? 2 : 3;
+    std::string zeros(9 - length, '0');
+    std::string result;
+    if (prefix > 0) {
+        result = std::string(characters(text, 0, prefix)) + zeros +
+                 std::string(text.substr(byteOffsetOfCharacter(text, prefix)));
+    } else {
+        result = zeros + std::string(text);
+    }
+    return UpperLatin1(result);
+}
+
+}  // namespace velmora::sheet

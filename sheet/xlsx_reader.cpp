@@ -1,0 +1,643 @@
+// Streaming .xlsx reader: libzip inflates each part in chunks straight into
+// expat, and only the cells of the active sheet are kept. The worksheet and
+// the shared strings, the parts that grow with the data, go through our own
+// scanner (xml_scanner.h) with the same handlers; when the scanner meets
+// anything it does not take (or finds the XML or a cell broken) that part is
+// read again from the start with expat, whose outcome is the one given.
+#include <expat.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/error.h"
+#include "sheet/xml_scanner.h"
+#include "sheet/number_format.h"
+#include "sheet/readers.h"
+#include "sheet/xlsx_internal.h"
+
+namespace velmora::sheet {
+
+namespace {
+
+// "x:c" and "c" are the same element; one pass finds the end and the prefix.
+std::string_view localName(const char* name) {
+    const char* start = name;
+    const char* p = name;
+    for (; *p; ++p)
+        if (*p == ':') start = p + 1;
+    return std::string_view(start, static_cast<size_t>(p - start));
+}
+
+// Attribute by local name ("id" finds r:id). Called for every cell, so it
+// avoids building views of every name it passes.
+const char* attribute(const char** atts, const char* wanted) {
+    for (int i = 0; atts[i]; i += 2) {
+        const char* name = atts[i];
+        if (name[0] == wanted[0] && std::strcmp(name, wanted) == 0) return atts[i + 1];
+        const char* colon = std::strchr(name, ':');
+        if (colon && std::strcmp(colon + 1, wanted) == 0) return atts[i + 1];
+    }
+    return nullptr;
+}
+
+// Parts inside the package, by their path names.
+class Package {
+public:
+    Package(zip_t* archive) : archive_(archive) {}
+    ~Package() { if (archive_) zip_discard(archive_); }
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+
+    bool has(const std::string& name) const { return locate(name) >= 0; }
+
+    // Streams the inflated part in chunks: `buffer(size)` gives where to put
+    // the next chunk and `sink(n)` takes it; throws past `maxBytes`.
+    template <typename Buffer, typename Sink>
+    void read(const std::string& name, uint64_t maxBytes, Buffer&& buffer, Sink&& sink) const {
+        zip_int64_t index = locate(name);
+        if (index < 0) throw SheetError("Al libro le falta la parte " + name);
+        zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+        if (!file) {
+            zip_error_t* error = zip_get_error(archive_);
+            int code = zip_error_code_zip(error);
+            if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP)
+                throw SheetError("El libro está protegido con contraseña; guárdelo sin contraseña");
+            throw SheetError("No se puede leer la parte " + name + " del libro: " + zip_error_strerror(error));
+        }
+        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(file, zip_fclose);
+        uint64_t total = 0;
+        const size_t chunk = 256 * 1024;
+        while (true) {
+            char* into = buffer(chunk);
+            zip_int64_t n = zip_fread(file, into, chunk);
+            if (n < 0) throw SheetError("El libro está dañado (parte " + name + "): " + zip_file_strerror(file));
+            if (n == 0) break;
+            total += static_cast<uint64_t>(n);
+            if (total > maxBytes) throw SheetError("La parte " + name + " del libro excede el tamaño admitido");
+            sink(static_cast<size_t>(n));
+        }
+    }
+
+private:
+    zip_int64_t locate(const std::string& name) const {
+        return zip_name_locate(archive_, name.c_str(), ZIP_FL_NOCASE);
+    }
+    zip_t* archive_;
+};
+
+std::unique_ptr<Package> openPackage(zip_source_t* source) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!archive) {
+        std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        zip_source_free(source);
+        throw SheetError("El archivo no es un libro .xlsx válido: " + text);
+    }
+    zip_error_fini(&error);
+    return std::make_unique<Package>(archive);
+}
+
+// SAX handler base: the parser stops at the first problem and keeps its text.
+class XmlHandler {
+public:
+    virtual ~XmlHandler() = default;
+    virtual void start(std::string_view name, const char** atts) = 0;
+    virtual void end(std::string_view name) = 0;
+    virtual void text(const char*, int) {}
+
+    void fail(const std::string& why) {
+        if (error.empty()) error = why;
+        if (parser) XML_StopParser(parser, XML_FALSE);
+    }
+    std::string error;
+    XML_Parser parser = nullptr;
+    int depth = 0;
+    int maxDepth = 64;
+};
+
+extern "C" {
+static void onStart(void* data, const XML_Char* name, const XML_Char** atts) {
+    auto* h = static_cast<XmlHandler*>(data);
+    if (++h->depth > h->maxDepth) return h->fail("anidamiento XML excesivo");
+    h->start(localName(name), atts);
+}
+static void onEnd(void* data, const XML_Char* name) {
+    auto* h = static_cast<XmlHandler*>(data);
+    --h->depth;
+    h->end(localName(name));
+}
+static void onText(void* data, const XML_Char* s, int len) { static_cast<XmlHandler*>(data)->text(s, len); }
+static void onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    // Workbook parts never carry a DTD; refusing it rules out entity expansion.
+    static_cast<XmlHandler*>(data)->fail("declaración DOCTYPE no admitida");
+}
+}
+
+void parsePart(const Package& package, const std::string& name, uint64_t maxBytes, XmlHandler& handler,
+               int maxDepth) {
+    std::unique_ptr<std::remove_pointer_t<XML_Parser>, void (*)(XML_Parser)> parser(XML_ParserCreate("UTF-8"),
+                                                                                  XML_ParserFree);
+    if (!parser) throw SheetError("Memoria insuficiente para leer el libro");
+    handler.parser = parser.get();
+    handler.maxDepth = maxDepth;
+    XML_SetUserData(parser.get(), &handler);
+    XML_SetElementHandler(parser.get(), onStart, onEnd);
+    XML_SetCharacterDataHandler(parser.get(), onText);
+    XML_SetStartDoctypeDeclHandler(parser.get(), onDoctype);
+    auto fail = [&]() {
+        std::string why = !handler.error.empty() ? handler.error : XML_ErrorString(XML_GetErrorCode(parser.get()));
+        throw SheetError("El libro está dañado (parte " + name + ", línea " +
+                         std::to_string(XML_GetCurrentLineNumber(parser.get())) + "): " + why);
+    };
+    package.read(
+        name, maxBytes,
+        [&](size_t size) {
+            auto* buffer = static_cast<char*>(XML_GetBuffer(parser.get(), static_cast<int>(size)));
+            if (!buffer) throw SheetError("Memoria insuficiente para leer el libro");
+            return buffer;
+        },
+        [&](size_t size) {
+            if (XML_ParseBuffer(parser.get(), static_cast<int>(size), XML_FALSE) != XML_STATUS_OK) fail();
+        });
+    if (XML_Parse(parser.get(), "", 0, XML_TRUE) != XML_STATUS_OK) fail();
+}
+
+// The scanner's calls, handed on as expat's callbacks above hand them on.
+class ScannerEvents : public XmlEvents {
+public:
+    explicit ScannerEvents(XmlHandler& handler) : h_(handler) {}
+    bool startElement(const char* name, const char** atts) override {
+        if (++h_.depth > h_.maxDepth) {
+            h_.fail("anidamiento XML excesivo");
+            return false;
+        }
+        h_.start(localName(name), atts);
+        return h_.error.empty();
+    }
+    bool endElement(const char* name) override {
+        --h_.depth;
+        h_.end(localName(name));
+        return h_.error.empty();
+    }
+    bool text(const char* s, size_t len) override {
+        h_.text(s, static_cast<int>(len));
+        return h_.error.empty();
+    }
+
+private:
+    XmlHandler& h_;
+};
+
+struct ScannerGaveUp {};
+
+// Reads a part with the scanner. False when the scanner gave up (malformed
+// or unusual XML, or the handler failed): the caller then starts over with
+// expat, which gives the exact error text and line. Errors of the package
+// itself (a damaged entry, the size limit) are thrown as they are: expat
+// would meet them at the same byte.
+bool scanPart(const Package& package, const std::string& name, uint64_t maxBytes, XmlHandler& handler,
+              int maxDepth, std::string& why) {
+    handler.parser = nullptr;
+    handler.maxDepth = maxDepth;
+    ScannerEvents events(handler);
+    XmlScanner scanner(events);
+    try {
+        package.read(
+            name, maxBytes, [&](size_t size) { return scanner.inputSpace(size); },
+            [&](size_t size) {
+                if (!scanner.receive(size)) throw ScannerGaveUp{};
+            });
+        if (!scanner.finish()) throw ScannerGaveUp{};
+    } catch (const ScannerGaveUp&) {
+        why = !handler.error.empty() ? handler.error : scanner.reason();
+        return false;
+    }
+    return true;
+}
+
+// Resolves a relationship target against the folder of the part that names it.
+std::string resolveTarget(const std::string& fromPart, std::string target) {
+    std::string base;
+    if (!target.empty() && target[0] == '/') {
+        target.erase(0, 1);
+    } else {
+        size_t slash = fromPart.rfind('/');
+        if (slash != std::string::npos) base = fromPart.substr(0, slash + 1);
+    }
+    std::vector<std::string> parts;
+    std::string path = base + target, segment;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            if (segment == "..") { if (!parts.empty()) parts.pop_back(); }
+            else if (!segment.empty() && segment != ".") parts.push_back(segment);
+            segment.clear();
+        } else {
+            segment += path[i];
+        }
+    }
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : "/") + p;
+    return out;
+}
+
+std::string relsPartOf(const std::string& part) {
+    size_t slash = part.rfind('/');
+    if (slash == std::string::npos) return "_rels/" + part + ".rels";
+    return part.substr(0, slash + 1) + "_rels/" + part.substr(slash + 1) + ".rels";
+}
+
+struct Relationship {
+    std::string type, target;
+};
+
+class RelsHandler : public XmlHandler {
+public:
+    std::map<std::string, Relationship> byId;
+    void start(std::string_view name, const char** atts) override {
+        if (name != "Relationship") return;
+        const char* id = attribute(atts, "Id");
+        const char* type = attribute(atts, "Type");
+        const char* target = attribute(atts, "Target");
+        const char* mode = attribute(atts, "TargetMode");
+        if (id && target && !(mode && std::string_view(mode) == "External"))
+            byId[id] = {type ? type : "", target};
+    }
+    void end(std::string_view) override {}
+};
+
+bool endsWith(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+std::map<std::string, Relationship> readRels(const Package& package, const std::string& part,
+                                             const ReadLimits& limits) {
+    RelsHandler handler;
+    std::string rels = relsPartOf(part);
+    if (package.has(rels)) parsePart(package, rels, limits.maxPartBytes, handler, limits.maxDepth);
+    return handler.byId;
+}
+
+bool isTrue(const char* v) { return v && (std::string_view(v) == "1" || std::string_view(v) == "true"); }
+
+class WorkbookHandler : public XmlHandler {
+public:
+    std::vector<std::string> sheetRelIds;
+    size_t activeTab = 0;
+    bool date1904 = false;
+    void start(std::string_view name, const char** atts) override {
+        if (name == "sheet") {
+            const char* id = attribute(atts, "id");
+            sheetRelIds.push_back(id ? id : "");
+        } else if (name == "workbookView" && !seenView_) {
+            seenView_ = true;
+            if (const char* tab = attribute(atts, "activeTab")) activeTab = std::strtoul(tab, nullptr, 10);
+        } else if (name == "workbookPr") {
+            date1904 = isTrue(attribute(atts, "date1904"));
+        }
+    }
+    void end(std::string_view) override {}
+
+private:
+    bool seenView_ = false;
+};
+
+class SharedStringsHandler : public XmlHandler {
+public:
+    SharedStringsHandler(TextPool& pool, const ReadLimits& limits) : pool_(pool), limits_(limits) {}
+    void start(std::string_view name, const char**) override {
+        if (name == "si") { inItem_ = true; current_.clear(); }
+        else if (name == "rPh") inPhonetic_ = true;
+        else if (name == "t" && inItem_ && !inPhonetic_) inText_ = true;
+    }
+    void end(std::string_view name) override {
+        if (name == "si") {
+            inItem_ = false;
+            if (pool_.size() >= limits_.maxTexts) return fail("la tabla de textos compartidos es demasiado grande");
+            pool_.add(current_);
+        } else if (name == "rPh") inPhonetic_ = false;
+        else if (name == "t") inText_ = false;
+    }
+    void text(const char* s, int len) override {
+        if (!inText_) return;
+        if (pool_.bytes() + current_.size() + static_cast<size_t>(len) > limits_.maxTextBytes)
+            return fail("los textos del libro exceden el tamaño admitido");
+        current_.append(s, static_cast<size_t>(len));
+    }
+
+private:
+    TextPool& pool_;
+    const ReadLimits& limits_;
+    std::string current_;
+    bool inItem_ = false, inText_ = false, inPhonetic_ = false;
+};
+
+class StylesHandler : public XmlHandler {
+public:
+    std::vector<bool> xfIsDate;
+    void start(std::string_view name, const char** atts) override {
+        if (name == "numFmt") {
+            const char* id = attribute(atts, "numFmtId");
+            const char* code = attribute(atts, "formatCode");
+            if (id && code) customDate_[std::atoi(id)] = IsDateFormatCode(code);
+        } else if (name == "cellXfs") {
+            inCellXfs_ = true;
+        } else if (name == "xf" && inCellXfs_) {
+            const char* id = attribute(atts, "numFmtId");
+            xfNumFmt_.push_back(id ? std::atoi(id) : 0);
+        }
+    }
+    void end(std::string_view name) override {
+        if (name == "cellXfs") inCellXfs_ = false;
+    }
+    void resolve() {
+        for (int id : xfNumFmt_) {
+            auto custom = customDate_.find(id);
+            xfIsDate.push_back(custom != customDate_.end() ? custom->second : IsBuiltInDateFormat(id));
+        }
+    }
+
+private:
+    std::map<int, bool> customDate_;
+    std::vector<int> xfNumFmt_;
+    bool inCellXfs_ = false;
+};
+
+// "AB12" into a zero-based column and a one-based row.
+bool parseReference(std::string_view ref, uint32_t& column, uint32_t& row) {
+    size_t i = 0;
+    uint32_t c = 0;
+    while (i < ref.size() && i < 4 && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
+        c = c * 26 + static_cast<uint32_t>((ref[i] | 0x20) - 'a' + 1);
+        ++i;
+    }
+    if (i == 0 || c > kMaxColumns) return false;
+    uint32_t r = 0;
+    size_t digits = 0;
+    for (; i < ref.size(); ++i, ++digits) {
+        if (ref[i] < '0' || ref[i] > '9' || digits == 7) return false;
+        r = r * 10 + static_cast<uint32_t>(ref[i] - '0');
+    }
+    if (digits == 0 || r < 1 || r > kMaxRows) return false;
+    column = c - 1;
+    row = r;
+    return true;
+}
+
+std::optional<Date> isoDate(std::string_view s) {
+    int y = 0, m = 0, d = 0;
+    if (s.size() < 10 || s[4] != '-' || s[7] != '-') return std::nullopt;
+    auto num = [&](size_t from, size_t n, int& out) {
+        return std::from_chars(s.data() + from, s.data() + from + n, out).ptr == s.data() + from + n;
+    };
+    if (!num(0, 4, y) || !num(5, 2, m) || !num(8, 2, d) || !isValidDate(y, m, d)) return std::nullopt;
+    return Date{y, m, d};
+}
+
+class SheetHandler : public XmlHandler {
+public:
+    SheetHandler(SheetCells& sheet, size_t sharedCount, const std::vector<bool>& xfIsDate, bool date1904,
+                 const ReadLimits& limits)
+        : sheet_(sheet), sharedCount_(sharedCount), xfIsDate_(xfIsDate), date1904_(date1904), limits_(limits) {}
+
+    void start(std::string_view name, const char** atts) override {
+        if (name == "dimension") {
+            reserveFor(attribute(atts, "ref"));
+        } else if (name == "row") {
+            const char* r = attribute(atts, "r");
+            uint32_t next = r ? static_cast<uint32_t>(std::strtoul(r, nullptr, 10)) : row_ + 1;
+            if (next < 1 || next > kMaxRows) return fail("número de fila no válido");
+            row_ = next;
+            column_ = UINT32_MAX;  // the first cell without a reference is column A
+        } else if (name == "c") {
+            startCell(atts);
+        } else if (inCell_ && (name == "v" || (name == "t" && inInline_ && !inPhonetic_))) {
+            capturing_ = true;
+        } else if (inCell_ && name == "is") {
+            inInline_ = true;
+            hasValue_ = true;  // an inline string, even an empty one, fills the cell
+        } else if (inCell_ && name == "rPh") {
+            inPhonetic_ = true;
+        }
+    }
+
+    void end(std::string_view name) override {
+        if (name == "c") endCell();
+        else if (name == "v" || name == "t") capturing_ = false;
+        else if (name == "is") inInline_ = false;
+        else if (name == "rPh") inPhonetic_ = false;
+    }
+
+    void text(const char* s, int len) override {
+        if (!capturing_) return;
+        if (value_.size() + static_cast<size_t>(len) > 1'000'000) return fail("celda con un valor demasiado largo");
+        value_.append(s, static_cast<size_t>(len));
+        hasValue_ = true;
+    }
+
+private:
+    // The sheet's own claim of its used range sizes the cell store up front
+    // (capped: the claim is not trusted).
+    void reserveFor(const char* ref) {
+        if (!ref) return;
+        std::string_view range(ref);
+        size_t colon = range.find(':');
+        uint32_t firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;
+        if (colon == std::string_view::npos || !parseReference(range.substr(0, colon), firstColumn, firstRow) ||
+            !parseReference(range.substr(colon + 1), lastColumn, lastRow) || lastRow < firstRow || lastColumn < firstColumn)
+            return;
+        uint64_t cells = static_cast<uint64_t>(lastRow - firstRow + 1) * (lastColumn - firstColumn + 1);
+        sheet_.reserve(static_cast<size_t>(std::min<uint64_t>({cells, limits_.maxCells, 8'000'000})));
+    }
+
+    void startCell(const char** atts) {
+        inCell_ = true;
+        hasValue_ = false;
+        value_.clear();
+        // r, t and s as attribute() finds them (the first attribute so named,
+        // with or without a prefix), in one pass: this runs for every cell.
+        const char *ref = nullptr, *t = nullptr, *s = nullptr;
+        for (int i = 0; atts[i]; i += 2) {
+            const char* name = atts[i];
+            if (name[0] == '\0' || name[1] != '\0') {
+                const char* colon = std::strchr(name, ':');
+                if (!colon || colon[1] == '\0' || colon[2] != '\0') continue;
+                name = colon + 1;
+            }
+            const char** slot = name[0] == 'r' ? &ref : name[0] == 't' ? &t : name[0] == 's' ? &s : nullptr;
+            if (slot && !*slot) *slot = atts[i + 1];
+        }
+        uint32_t column = 0, row = 0;
+        if (ref) {
+            if (!parseReference(ref, column, row)) return fail(std::string("referencia de celda no válida: ") + ref);
+            row_ = row;
+            column_ = column;
+        } else {
+            if (row_ == 0) row_ = 1;
+            column_ = column_ == UINT32_MAX ? 0 : column_ + 1;
+            if (column_ >= kMaxColumns) return fail("columna fuera del límite de la hoja");
+        }
+        type_ = !t ? CellType::Number
+                : std::strcmp(t, "s") == 0 ? CellType::Shared
+                : std::strcmp(t, "str") == 0 || std::strcmp(t, "inlineStr") == 0 ? CellType::Text
+                : std::strcmp(t, "e") == 0 ? CellType::Error
+                : std::strcmp(t, "b") == 0 ? CellType::Boolean
+                : std::strcmp(t, "d") == 0 ? CellType::Date
+                : CellType::Number;
+        unsigned long style = s ? std::strtoul(s, nullptr, 10) : 0;
+        isDate_ = style < xfIsDate_.size() && xfIsDate_[style];
+    }
+
+    void endCell() {
+        inCell_ = false;
+        if (!hasValue_) return;  // formatted but empty
+        if (sheet_.cellCount() >= limits_.maxCells) return fail("la hoja tiene demasiadas celdas");
+        if (type_ == CellType::Shared) {
+            unsigned long index = 0;
+            auto [p, ec] = std::from_chars(value_.data(), value_.data() + value_.size(), index);
+            if (ec != std::errc() || p != value_.data() + value_.size() || index >= sharedCount_)
+                return fail("índice de texto compartido no válido: " + value_);
+            sheet_.addText(row_, column_, static_cast<uint32_t>(index));
+        } else if (type_ == CellType::Text) {
+            addText(value_, false);
+        } else if (type_ == CellType::Error) {
+            addText(value_, true);
+        } else if (type_ == CellType::Boolean) {
+            sheet_.addBoolean(row_, column_, value_ == "1" || value_ == "true");
+        } else if (type_ == CellType::Date) {
+            if (auto date = isoDate(value_)) sheet_.addDate(row_, column_, *date);
+            else addText(value_, false);
+        } else {
+            addNumber();
+        }
+    }
+
+    void addText(const std::string& text, bool isError) {
+        if (sheet_.texts.bytes() + text.size() > limits_.maxTextBytes)
+            return fail("los textos del libro exceden el tamaño admitido");
+        uint32_t index = sheet_.texts.add(text);
+        if (isError) sheet_.addError(row_, column_, index);
+        else sheet_.addText(row_, column_, index);
+    }
+
+    void addNumber() {
+        std::string_view v = value_;
+        while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+        while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+        if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+        double number = 0;
+        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
+        if (v.empty() || p != v.data() + v.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
+            return fail("valor numérico no válido: " + value_.substr(0, 40));
+        if (isDate_) {
+            if (auto date = DateFromSerial(number, date1904_)) return sheet_.addDate(row_, column_, *date);
+        }
+        sheet_.addNumber(row_, column_, number);
+    }
+
+    SheetCells& sheet_;
+    size_t sharedCount_;
+    const std::vector<bool>& xfIsDate_;
+    bool date1904_;
+    const ReadLimits& limits_;
+    uint32_t row_ = 0, column_ = UINT32_MAX;
+    enum class CellType { Number, Shared, Text, Error, Boolean, Date };
+    CellType type_ = CellType::Number;
+    std::string value_;
+    bool inCell_ = false, inInline_ = false, inPhonetic_ = false, capturing_ = false, hasValue_ = false, isDate_ = false;
+};
+
+SheetCells readPackage(const Package& package, const ReadLimits& limits, SheetParser reader) {
+    std::string workbookPart = "xl/workbook.xml";
+    for (const auto& [id, rel] : readRels(package, "", limits))
+        if (endsWith(rel.type, "/officeDocument")) workbookPart = resolveTarget("", rel.target);
+
+    WorkbookHandler workbook;
+    parsePart(package, workbookPart, limits.maxPartBytes, workbook, limits.maxDepth);
+    auto rels = readRels(package, workbookPart, limits);
+    if (workbook.sheetRelIds.empty()) throw SheetError("El libro no tiene hojas");
+
+    size_t active = workbook.activeTab < workbook.sheetRelIds.size() ? workbook.activeTab : 0;
+    auto sheetRel = rels.find(workbook.sheetRelIds[active]);
+    if (sheetRel == rels.end()) throw SheetError("El libro está dañado: no se encuentra la hoja activa");
+    std::string sheetPart = resolveTarget(workbookPart, sheetRel->second.target);
+
+    SheetCells sheet;
+    StylesHandler styles;
+    for (const auto& [id, rel] : rels) {
+        std::string part = resolveTarget(workbookPart, rel.target);
+        if (endsWith(rel.type, "/sharedStrings") && package.has(part)) {
+            // Large in workbooks with many distinct texts: the scanner too.
+            const size_t before = sheet.texts.size();
+            std::string why;
+            if (reader != SheetParser::Expat) {
+                SharedStringsHandler shared(sheet.texts, limits);
+                if (scanPart(package, part, limits.maxPartBytes, shared, limits.maxDepth, why)) continue;
+                if (reader == SheetParser::Scanner)
+                    throw SheetError("El escáner no lee la parte " + part + ": " + why);
+                sheet.texts.truncate(before);
+            }
+            SharedStringsHandler shared(sheet.texts, limits);
+            parsePart(package, part, limits.maxPartBytes, shared, limits.maxDepth);
+        } else if (endsWith(rel.type, "/styles") && package.has(part)) {
+            parsePart(package, part, limits.maxPartBytes, styles, limits.maxDepth);
+        }
+    }
+    styles.resolve();
+
+    const size_t sharedCount = sheet.texts.size();
+    std::string why;
+    if (reader != SheetParser::Expat) {
+        SheetHandler cells(sheet, sharedCount, styles.xfIsDate, workbook.date1904, limits);
+        if (scanPart(package, sheetPart, limits.maxSheetBytes, cells, limits.maxDepth, why)) {
+            sheet.finish();
+            return sheet;
+        }
+        if (reader == SheetParser::Scanner)
+            throw SheetError("El escáner no lee la parte " + sheetPart + ": " + why);
+        sheet.discardCells(sharedCount);
+    }
+    SheetHandler cells(sheet, sharedCount, styles.xfIsDate, workbook.date1904, limits);
+    parsePart(package, sheetPart, limits.maxSheetBytes, cells, limits.maxDepth);
+    sheet.finish();
+    return sheet;
+}
+
+}  // namespace
+
+SheetCells ReadXlsx(const std::string& path, const ReadLimits& limits) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
+    if (!source) {
+        std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw SheetError("No se puede abrir el archivo " + path + ": " + text);
+    }
+    zip_error_fini(&error);
+    return readPackage(*openPackage(source), limits, SheetParser::Automatic);
+}
+
+SheetCells ReadXlsxMemoryWith(const void* data, size_t size, const ReadLimits& limits, SheetParser reader) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
+    zip_error_fini(&error);
+    if (!source) throw SheetError("Memoria insuficiente para leer el libro");
+    return readPackage(*openPackage(source), limits, reader);
+}
+
+SheetCells ReadXlsxMemory(const void* data, size_t size, const ReadLimits& limits) {
+    return ReadXlsxMemoryWith(data, size, limits, SheetParser::Automatic);
+}
+
+}  // namespace velmora::sheet

@@ -1,0 +1,300 @@
+// Reading: what CellText and RegionRowCount give for the values workbooks hold.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "package.h"
+#include "sheet/cfb.h"
+#include "sheet/error.h"
+#include "sheet/spreadsheet.h"
+
+using namespace velmora::sheet;
+using namespace velmora::sheet::test;
+
+namespace {
+
+const Regional kPoint = Regional::from(".", "dd/MM/yyyy");
+const Regional kComma = Regional::from(",", "dd/MM/yyyy");
+
+std::string Fixture(const std::string& name) { return std::string(VELMORA_FIXTURES) + "/" + name; }
+
+struct Expect {
+    const char* column;
+    int row;
+    const char* text;
+};
+
+// The fixtures were written by LibreOffice Calc from sample.fods.
+const Expect kSample[] = {
+    {"A", 1, "Clave"},      {"a", 2, "00123"},          {"B", 2, "Camión ñandú"},
+    {"C", 2, "12"},         {"D", 2, "25/12/2024"},     {"E", 2, "VERDADERO"},
+    {"F", 2, "24"},         {"G", 2, "00123-X"},        {"H", 2, "#DIV/0!"},
+    {"B", 3, " con espacios  "},                        {"C", 3, "0.3"},
+    {"D", 3, "31/01/2024"}, {"E", 3, "FALSO"},          {"F", 3, "0.6"},
+    {"G", 3, "rico negrita fin"},                       {"H", 3, "#N/A"},
+    {"C", 4, "1234567.891"}, {"D", 4, "15/06/1999"},    {"E", 4, "VERDADERO"},
+    {"F", 4, "-1E-06"},     {"G", 4, "1E+20"},          {"H", 4, "B7"},
+    {"A", 5, ""},           {"A", 6, "tras fila vacía"}, {"Z", 99, ""},
+};
+
+class FixtureTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(FixtureTest, CellTextsAndRegion) {
+    for (const char* suffix : {"", "1904"}) {
+        Spreadsheet book(kPoint);
+        std::string path = Fixture(std::string("sample") + suffix + GetParam());
+        book.OpenWorkbook(path);
+        EXPECT_EQ(book.RegionRowCount(), 4) << path;
+        for (const auto& e : kSample) {
+            // Calc's .xls export caches 0 as the result of a text formula; the reader
+            // gives the cached result the file holds, as it does for every formula.
+            bool textFormula = (e.column == std::string("G") && e.row == 2) || (e.column == std::string("H") && e.row == 4);
+            std::string expected = textFormula && std::string(GetParam()) == ".xls" ? "0" : e.text;
+            EXPECT_EQ(book.CellText(e.column, e.row), expected) << path << " " << e.column << e.row;
+        }
+        book.QuitSpreadsheet();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheet, FixtureTest, testing::Values(".xlsx", ".xls"));
+
+TEST(Reading, RecognisesTheFormatByContentNotName) {
+    TempDir dir;
+    for (const char* name : {"sample.xlsx", "sample.xls"}) {
+        std::string renamed = dir.file(std::string("copia-") + name + ".dat");
+        std::filesystem::copy_file(Fixture(name), renamed);
+        Spreadsheet book(kPoint);
+        book.OpenWorkbook(renamed);
+        EXPECT_EQ(book.CellText("B", 2), "Camión ñandú") << name;
+    }
+}
+
+TEST(Reading, CommaDecimalSettings) {
+    Spreadsheet book(kComma);
+    book.OpenWorkbook(Fixture("sample.xlsx"));
+    EXPECT_EQ(book.CellText("C", 3), "0,3");
+    EXPECT_EQ(book.CellText("C", 4), "1234567,891");
+}
+
+std::string ReadOne(const XlsxParts& parts, const char* column, int row, const Regional& regional = kPoint) {
+    TempDir dir;
+    WriteZip(dir.file("libro.xlsx"), MakeXlsx(parts));
+    Spreadsheet book(regional);
+    book.OpenWorkbook(dir.file("libro.xlsx"));
+    return book.CellText(column, row);
+}
+
+const std::string kStyles =
+    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+    "<numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\"/>"
+    "<numFmt numFmtId=\"165\" formatCode=\"#,##0.00 &quot;d&quot;\"/>"
+    "<numFmt numFmtId=\"166\" formatCode=\"[$-80A]mmmm yyyy\"/></numFmts>"
+    "<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs>"
+    "<cellXfs count=\"6\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/>"
+    "<xf numFmtId=\"165\"/><xf numFmtId=\"166\"/><xf numFmtId=\"20\"/></cellXfs></styleSheet>";
+
+TEST(Reading, ValueKinds) {
+    struct Case { const char* name; const char* cell; const char* text; };
+    const Case cases[] = {
+        {"number", "<c r=\"A1\"><v>12</v></c>", "12"},
+        {"sum", "<c r=\"A1\"><v>0.30000000000000004</v></c>", "0.3"},
+        {"exponent", "<c r=\"A1\"><v>1.5E+20</v></c>", "1.5E+20"},
+        {"inline", "<c r=\"A1\" t=\"inlineStr\"><is><t>  en línea </t></is></c>", "  en línea "},
+        {"inline runs", "<c r=\"A1\" t=\"inlineStr\"><is><r><t>uno </t></r><r><rPr><b/></rPr><t>dos</t></r></is></c>",
+         "uno dos"},
+        {"inline phonetic", "<c r=\"A1\" t=\"inlineStr\"><is><t>kanji</t><rPh sb=\"0\" eb=\"1\"><t>kana</t></rPh></is></c>",
+         "kanji"},
+        {"shared", "<c r=\"A1\" t=\"s\"><v>1</v></c>", "segundo"},
+        {"shared rich", "<c r=\"A1\" t=\"s\"><v>2</v></c>", "rico texto"},
+        {"bool true", "<c r=\"A1\" t=\"b\"><v>1</v></c>", "VERDADERO"},
+        {"bool false", "<c r=\"A1\" t=\"b\"><v>0</v></c>", "FALSO"},
+        {"error", "<c r=\"A1\" t=\"e\"><v>#N/A</v></c>", "#N/A"},
+        {"formula number", "<c r=\"A1\"><f>1+1</f><v>2</v></c>", "2"},
+        {"formula string", "<c r=\"A1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>", "ab"},
+        {"formula no cache", "<c r=\"A1\"><f>1+1</f></c>", ""},
+        {"styled empty", "<c r=\"A1\" s=\"2\"/>", ""},
+        {"builtin date", "<c r=\"A1\" s=\"1\"><v>45651</v></c>", "25/12/2024"},
+        {"custom date", "<c r=\"A1\" s=\"2\"><v>45651.5</v></c>", "25/12/2024"},
+        {"quoted d is no date", "<c r=\"A1\" s=\"3\"><v>45651</v></c>", "45651"},
+        {"bracketed locale", "<c r=\"A1\" s=\"4\"><v>45651</v></c>", "25/12/2024"},
+        {"time format", "<c r=\"A1\" s=\"5\"><v>0.75</v></c>", "30/12/1899"},
+        {"iso date cell", "<c r=\"A1\" t=\"d\"><v>2024-12-25T00:00:00</v></c>", "25/12/2024"},
+        {"no reference", "<c><v>7</v></c>", "7"},
+        {"lower reference", "<c r=\"a1\"><v>8</v></c>", "8"},
+    };
+    const std::string shared =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"3\" uniqueCount=\"3\">"
+        "<si><t>primero</t></si><si><t>segundo</t></si>"
+        "<si><r><t>rico </t></r><r><rPr><i/></rPr><t>texto</t></r><rPh><t>x</t></rPh></si></sst>";
+    for (const auto& c : cases) {
+        XlsxParts parts;
+        parts.sheet = SheetXml(std::string("<row r=\"1\">") + c.cell + "</row>");
+        parts.sharedStrings = shared;
+        parts.styles = kStyles;
+        EXPECT_EQ(ReadOne(parts, "A", 1), c.text) << c.name;
+    }
+}
+
+TEST(Reading, DateSystem1904) {
+    XlsxParts parts;
+    parts.sheet = SheetXml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>44189</v></c></row>");
+    parts.styles = kStyles;
+    parts.workbookPr = "<workbookPr date1904=\"1\"/>";
+    EXPECT_EQ(ReadOne(parts, "A", 1), "25/12/2024");
+    parts.workbookPr = "<workbookPr date1904=\"false\"/>";
+    EXPECT_EQ(ReadOne(parts, "A", 1), "24/12/2020");
+}
+
+TEST(Reading, RegionalShortDatePattern) {
+    XlsxParts parts;
+    parts.sheet = SheetXml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45357</v></c></row>");
+    parts.styles = kStyles;
+    EXPECT_EQ(ReadOne(parts, "A", 1, Regional::from(".", "d/M/yyyy")), "6/3/2024");
+    EXPECT_EQ(ReadOne(parts, "A", 1, Regional::from(".", "MM-dd-yy")), "03-06-24");
+}
+
+TEST(Reading, ActiveSheetIsRead) {
+    XlsxParts parts;
+    parts.sheet = SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>primera</t></is></c></row>");
+    parts.extraSheets = {SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>segunda</t></is></c></row>")};
+    EXPECT_EQ(ReadOne(parts, "A", 1), "primera");
+    parts.bookViews = "<bookViews><workbookView activeTab=\"1\"/></bookViews>";
+    EXPECT_EQ(ReadOne(parts, "A", 1), "segunda");
+    parts.bookViews = "<bookViews><workbookView activeTab=\"7\"/></bookViews>";  // out of range: the first
+    EXPECT_EQ(ReadOne(parts, "A", 1), "primera");
+}
+
+int Region(const std::string& rows) {
+    TempDir dir;
+    XlsxParts parts;
+    parts.sheet = SheetXml(rows);
+    WriteZip(dir.file("libro.xlsx"), MakeXlsx(parts));
+    Spreadsheet book(kPoint);
+    book.OpenWorkbook(dir.file("libro.xlsx"));
+    return book.RegionRowCount();
+}
+
+std::string Row(int r, const std::vector<const char*>& columns) {
+    std::string xml = "<row r=\"" + std::to_string(r) + "\">";
+    for (const char* c : columns) xml += std::string("<c r=\"") + c + std::to_string(r) + "\"><v>1</v></c>";
+    return xml + "</row>";
+}
+
+TEST(RegionRowCount, CurrentRegionAroundA1) {
+    struct Case { const char* name; std::string rows; int expected; };
+    const Case cases[] = {
+        {"empty sheet", "", 1},
+        {"one cell", Row(1, {"A"}), 1},
+        {"block", Row(1, {"A", "B"}) + Row(2, {"A", "B"}) + Row(3, {"A"}), 3},
+        {"gap ends it", Row(1, {"A"}) + Row(2, {"A"}) + Row(4, {"A"}) + Row(5, {"A"}), 2},
+        {"diagonal neighbour", Row(1, {"A"}) + Row(2, {"B"}) + Row(3, {"C"}), 3},
+        {"empty A1, filled B2", Row(2, {"B"}) + Row(3, {"B"}), 3},
+        {"empty A1, far cell", Row(1, {"C"}) + Row(3, {"A"}), 1},
+        {"row held by a wide neighbour", Row(1, {"A", "B", "C", "D"}) + Row(2, {"E"}) + Row(3, {"F"}), 3},
+        {"column grows, then rows", Row(1, {"A"}) + Row(1, {"B"}) + Row(2, {"C"}) + Row(3, {"D"}) + Row(4, {"A"}), 4},
+        {"key column empty but row filled", Row(1, {"A", "B"}) + Row(2, {"B"}) + Row(3, {"A"}), 3},
+        {"wholly empty row", Row(1, {"A", "B"}) + Row(2, {"A", "B"}) + Row(4, {"A", "B"}), 2},
+        {"unsorted rows", Row(3, {"A"}) + Row(1, {"A"}) + Row(2, {"A"}), 3},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Region(c.rows), c.expected) << c.name;
+}
+
+TEST(CellText, AddressingErrors) {
+    Spreadsheet book(kPoint);
+    EXPECT_THROW(book.CellText("A", 1), SheetError);  // nothing open
+    book.OpenWorkbook(Fixture("sample.xlsx"));
+    EXPECT_THROW(book.CellText("", 1), SheetError);
+    EXPECT_THROW(book.CellText("A1", 1), SheetError);
+    EXPECT_THROW(book.CellText("XFE", 1), SheetError);
+    EXPECT_THROW(book.CellText("A", 0), SheetError);
+    EXPECT_EQ(book.CellText("XFD", 1048576), "");
+    book.QuitSpreadsheet();
+    EXPECT_THROW(book.RegionRowCount(), SheetError);
+}
+
+}  // namespace
+
+namespace {
+
+uint16_t U16(const std::string& b, size_t at) {
+    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+std::string Record(uint16_t type, const std::string& data) {
+    std::string r;
+    r += static_cast<char>(type & 0xFF);
+    r += static_cast<char>(type >> 8);
+    r += static_cast<char>(data.size() & 0xFF);
+    r += static_cast<char>(data.size() >> 8);
+    return r + data;
+}
+
+// Offset of the record of `type` at or after `from`, walking record headers.
+size_t FindRecord(const std::string& stream, size_t from, uint16_t type) {
+    for (size_t at = from; at + 4 <= stream.size(); at += 4 + U16(stream, at + 2))
+        if (U16(stream, at) == type) return at;
+    return std::string::npos;
+}
+
+std::string ReadWorkbookStream(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    return *CompoundFile::parse(bytes)->stream("Workbook");
+}
+
+void WriteCompound(const std::string& path, const std::string& stream) {
+    std::ofstream(path, std::ios::binary) << CompoundFileWithWorkbook(stream);
+}
+
+TEST(XlsReading, ActiveSheetFromWindow1) {
+    TempDir dir;
+    std::string stream = ReadWorkbookStream(Fixture("sample.xls"));
+    size_t window = FindRecord(stream, 0, 0x003D);
+    ASSERT_NE(window, std::string::npos);
+    stream[window + 4 + 10] = 1;  // itabCur: the second tab, "Otra"
+    WriteCompound(dir.file("otra.xls"), stream);
+    Spreadsheet book(kPoint);
+    book.OpenWorkbook(dir.file("otra.xls"));
+    EXPECT_EQ(book.CellText("A", 1), "hoja que no es la activa");
+}
+
+TEST(XlsReading, FormulaResultsAsSpreadsheetsCacheThem) {
+    // The records Excel writes for formula cells: the cached result in the
+    // FORMULA record, and for a text result a STRING record after it.
+    TempDir dir;
+    Spreadsheet writer(kPoint);
+    writer.NewWorkbook();
+    writer.WriteBlock(1, 5, {{"x"}});  // the sheet's dimensions take in columns A to E
+    writer.SaveWorkbookAs(dir.file("base.xls"));
+    std::string stream = ReadWorkbookStream(dir.file("base.xls"));
+
+    auto formula = [](uint16_t column, const std::string& result) {
+        std::string d = {0, 0, static_cast<char>(column), 0, 15, 0};
+        d += result;
+        d += std::string("\x00\x00\x00\x00\x00\x00\x00\x00", 6) + std::string("\x01\x00\x1D", 3);  // grbit, chn, =TRUE
+        return Record(0x0006, d);
+    };
+    double number = 2.5;
+    std::string numberBytes(reinterpret_cast<const char*>(&number), 8);
+    std::string cells = formula(1, std::string("\x00\x00\x00\x00\x00\x00\xFF\xFF", 8)) +
+                        Record(0x0207, std::string("\x04\x00\x00hola", 7)) +
+                        formula(2, std::string("\x01\x00\x01\x00\x00\x00\xFF\xFF", 8)) +
+                        formula(3, numberBytes) +
+                        formula(4, std::string("\x02\x00\x17\x00\x00\x00\xFF\xFF", 8));
+    size_t sheetStart = FindRecord(stream, 0, 0x000A) + 4;  // after the globals' EOF
+    size_t sheetEnd = FindRecord(stream, sheetStart, 0x000A);
+    stream.insert(sheetEnd, cells);
+    WriteCompound(dir.file("formulas.xls"), stream);
+
+    Spreadsheet book(kPoint);
+    book.OpenWorkbook(dir.file("formulas.xls"));
+    EXPECT_EQ(book.CellText("A", 1), "x");
+    EXPECT_EQ(book.CellText("B", 1), "hola");
+    EXPECT_EQ(book.CellText("C", 1), "VERDADERO");
+    EXPECT_EQ(book.CellText("D", 1), "2.5");
+    EXPECT_EQ(book.CellText("E", 1), "#REF!");
+    EXPECT_EQ(book.RegionRowCount(), 1);
+}
+
+}  // namespace
