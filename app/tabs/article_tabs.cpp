@@ -92,8 +92,10 @@ QWidget* ArticleLoaderTab::optionsColumn() {
     column->setFixedWidth(kOptionsWidth);
     auto* options = new QVBoxLayout(column);
     options->setContentsMargins(0, 0, 0, 0);
-    headerBox = checkBox(description_.headerBox, column);
-    options->addWidget(headerBox);
+    if (description_.headerBox.objectName) {
+        headerBox = checkBox(description_.headerBox, column);
+        options->addWidget(headerBox);
+    }
     for (const OptionGroup& g : description_.groups) {
         groups.push_back(new RadioGroup(QString::fromUtf8(g.control.caption), *g.items, g.itemIndex, column));
         groups.back()->setObjectName(g.control.objectName);
@@ -128,10 +130,12 @@ QPushButton* ArticleLoaderTab::runButton(const RunButton& run) {
 void ArticleLoaderTab::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Shown as the current page, not a window coming back from the task bar.
-    if (description_.untickHeaderOnShow && !event->spontaneous()) headerBox->setChecked(false);
+    if (headerBox && description_.untickHeaderOnShow && !event->spontaneous()) headerBox->setChecked(false);
 }
 
-LoadRequest ArticleLoaderTab::request() const { return {pathField->text().toStdString(), headerBox->isChecked()}; }
+LoadRequest ArticleLoaderTab::request() const {
+    return {pathField->text().toStdString(), headerBox && headerBox->isChecked()};
+}
 
 bool ArticleLoaderTab::ticked(std::size_t box) const { return boxes.at(box)->isChecked(); }
 

@@ -66,7 +66,7 @@ struct ArticleTabDescription {
     NamedControl browse;
     const char* templateList;
     const std::vector<std::string>* templateLines;
-    NamedControl headerBox;
+    NamedControl headerBox;  // objectName nullptr: the tab has no header box
     bool untickHeaderOnShow = false;
     std::vector<OptionGroup> groups;
     std::vector<OptionBox> boxes;
@@ -94,7 +94,7 @@ public:
     AppContext& context;
     LoadLog log;
     QLineEdit* pathField;
-    QCheckBox* headerBox;
+    QCheckBox* headerBox = nullptr;
     std::vector<RadioGroup*> groups;
     std::vector<QCheckBox*> boxes;
     QPushButton *browseButton, *loadButton;
