@@ -144,8 +144,9 @@ bool TfrmLogin::testCredentials() {
     context_.trace.append("Se inicia conexion: " + s.configPath + " " + s.accessKind);
     try {
         context_.dm.connectConfig(configSettings(s));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         context_.writeTrace("LOGIN");
+        openElsewhere_ = db::openInAnotherProgram(e);
         return false;
     }
     context_.trace.append("CONECTO... ");
@@ -161,7 +162,7 @@ void TfrmLogin::btnAceptarClick() {
         return;
     }
     if (!testCredentials()) {
-        context_.port.message(kWrongCredentials, "Quorva", Icon::Error);
+        context_.port.message(openElsewhere_ ? db::kOpenInAnotherProgram : kWrongCredentials, "Quorva", Icon::Error);
         return;
     }
     accepted_ = true;

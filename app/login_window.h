@@ -45,6 +45,7 @@ private:
 
     AppContext& context_;
     bool accepted_ = false;
+    bool openElsewhere_ = false;  // the last credential test met a database held by another program
 };
 
 // Enter in each control of the chain (but the last) moves the focus to the next one

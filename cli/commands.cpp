@@ -36,7 +36,7 @@ DownloadCommand placeDownload(const char* name, const char* what, DownloadResult
 // Artículos", "Factores de venta" and the downloads of "Alta de Artículos"
 
 const OptionHelp kArticleHeaderOption{"--encabezados", "El archivo tiene encabezados (la fila 1 no se lee)"};
-const OptionHelp kWarehouseOption{"--almacen", "almacén, por su nombre exacto (ventana \"Almácen\")", true};
+const OptionHelp kWarehouseOption{"--almacen", "almacén, por su nombre exacto (ventana \"Almácen\")", true, true};
 
 // The user the company connection signed in with, which is the session's user name.
 std::string connectedUser(Tdm& dm) {
@@ -58,24 +58,34 @@ sheet::Date dateOption(const CommandLine& line) {
     return *date;
 }
 
-// The warehouse dialog answered from the options: an unknown name chooses none, and the
-// download then cancels with the dialog's own message.
-articles::WarehouseChoice warehouseChoice(Tdm& dm, const CommandLine& line, bool stockGroup) {
+void sayNotFound(UserPort& port, const std::string& what, const std::string& name) {
+    port.message("No existe " + what + " \"" + name + "\".", "", Icon::Warning);
+}
+
+// The warehouse dialog answered from the options: an unknown name is said, chooses none,
+// and the download then cancels with the dialog's own message.
+articles::WarehouseChoice warehouseChoice(Tdm& dm, UserPort& port, const CommandLine& line, bool stockGroup) {
     articles::WarehouseDialog dialog(dm);
     dialog.prepare(stockGroup);
     dialog.show();
     const sheet::Date date = stockGroup ? dateOption(line) : sheet::Today();
-    if (auto name = line.value("--almacen"))
-        if (auto id = dialog.idOf(*name)) dialog.accept(*id, date, stockGroup && line.flag("--ultimo-costo"));
+    const std::string name = line.value("--almacen").value_or("");
+    if (auto id = dialog.idOf(name))
+        dialog.accept(*id, date, stockGroup && line.flag("--ultimo-costo"));
+    else
+        sayNotFound(port, "el almacén", name);
     return dialog.choice();
 }
 
 // The price-list dialog answered from --lista, in the same way.
-articles::PriceDownloadOptions priceListChoice(Tdm& dm, const CommandLine& line) {
+articles::PriceDownloadOptions priceListChoice(Tdm& dm, UserPort& port, const CommandLine& line) {
     articles::PriceListDialog dialog(dm);
     dialog.show();
-    if (auto name = line.value("--lista"))
-        if (auto id = dialog.idOf(*name)) dialog.accept(*id);
+    const std::string name = line.value("--lista").value_or("");
+    if (auto id = dialog.idOf(name))
+        dialog.accept(*id);
+    else
+        sayNotFound(port, "la lista de precios", name);
     return {dialog.chosenId()};
 }
 
@@ -121,15 +131,15 @@ std::vector<DownloadCommand> articleDownloads() {
     return {
         {"precios",
          "Escribe los precios de una lista (clave, artículo, precio, margen, markup).",
-         {{"--lista", "lista de precios, por su nombre exacto (ventana \"Precio empresa\")", true}},
+         {{"--lista", "lista de precios, por su nombre exacto (ventana \"Precio empresa\")", true, true}},
          [](Tdm& dm, UserPort& port, const CommandLine& line) {
-             return articles::downloadPrices(dm, port, priceListChoice(dm, line));
+             return articles::downloadPrices(dm, port, priceListChoice(dm, port, line));
          }},
         {"reorden",
          "Escribe los puntos de reorden de un almacén (clave, artículo, localización, máximo, reorden, mínimo).",
          {kWarehouseOption},
          [](Tdm& dm, UserPort& port, const CommandLine& line) {
-             return articles::downloadReorderPoints(dm, port, warehouseChoice(dm, line, false));
+             return articles::downloadReorderPoints(dm, port, warehouseChoice(dm, port, line, false));
          }},
         {"datos-particulares", "Escribe los datos particulares de los artículos, una columna por campo.", {},
          [](Tdm& dm, UserPort& port, const CommandLine&) { return articles::downloadParticularData(dm, port); }},
@@ -141,7 +151,7 @@ std::vector<DownloadCommand> articleDownloads() {
          "(\"Descargar Artículos\").",
          {kWarehouseOption},
          [](Tdm& dm, UserPort& port, const CommandLine& line) {
-             return articles::downloadArticles(dm, port, warehouseChoice(dm, line, false));
+             return articles::downloadArticles(dm, port, warehouseChoice(dm, port, line, false));
          }},
         {"existencias",
          "Escribe la existencia y el costo de los artículos de un almacén a una fecha, solo los que tienen "
@@ -150,7 +160,7 @@ std::vector<DownloadCommand> articleDownloads() {
           {"--fecha", "existencias al día DD/MM/AAAA (por omisión, hoy)", true},
           {"--ultimo-costo", "Ultimo Costo"}},
          [](Tdm& dm, UserPort& port, const CommandLine& line) {
-             return articles::downloadStock(dm, port, warehouseChoice(dm, line, true));
+             return articles::downloadStock(dm, port, warehouseChoice(dm, port, line, true));
          }},
     };
 }

@@ -17,6 +17,7 @@ struct OptionHelp {
     std::string name;  // "--encabezados"
     std::string text;  // the tab's own words
     bool takesValue = false;
+    bool required = false;  // a run without it is a usage error
 };
 
 struct LoadCommand {

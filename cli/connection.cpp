@@ -85,7 +85,10 @@ bool signIn(Tdm& dm, UserPort& port, Session& session, std::vector<std::string>&
     try {
         testCredentials(dm, session);
     } catch (const std::exception& e) {
-        port.message(std::string(kConnectFailed) + "\r" + e.what(), "Quorva", Icon::Error);
+        if (db::openInAnotherProgram(e))
+            port.message(db::kOpenInAnotherProgram, "Quorva", Icon::Error);
+        else
+            port.message(std::string(kConnectFailed) + "\r" + e.what(), "Quorva", Icon::Error);
         return false;
     }
     try {
@@ -119,7 +122,9 @@ bool openCompany(const CommandLine& line, Tdm& dm, UserPort& port, Session& sess
             return false;
         }
     } catch (const std::exception& e) {
-        port.message("No se pudo conectar a la empresa " + company + ": " + e.what(), "Quorva", Icon::Error);
+        port.message("No se pudo conectar a la empresa " + company + ": " +
+                         (db::openInAnotherProgram(e) ? std::string(db::kOpenInAnotherProgram) : e.what()),
+                     "Quorva", Icon::Error);
         return false;
     }
     return true;

@@ -8,6 +8,8 @@
 #include "erp/demo.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -172,6 +174,27 @@ int exitCode(RunResult result) {
     }
 }
 
+// Options a command cannot run without; checked before anything opens.
+void requireOptions(const CommandLine& line, const std::vector<OptionHelp>& options) {
+    for (const OptionHelp& option : options)
+        if (option.required && !line.value(option.name))
+            throw UsageError{"Falta la opción " + option.name + ": " + option.text};
+}
+
+// The --log file must be writable before the run starts: a log that cannot be written
+// afterwards would only be a warning, with the rows already stored.
+void checkLogTarget(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path file(path);
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) throw UsageError{"--log: no existe la carpeta " + folder.string()};
+    if (fs::is_directory(file, error)) throw UsageError{"--log: " + path + " es una carpeta"};
+    const bool existed = fs::exists(file, error);
+    if (!std::ofstream(file, std::ios::app)) throw UsageError{"--log: no se puede crear el archivo " + path};
+    if (!existed) fs::remove(file, error);
+}
+
 int runLoad(const CommandLine& line, TerminalPort& port) {
     if (line.words.size() < 2) throw UsageError{"Falta la CARGA: velmora-cli cargar CARGA ARCHIVO"};
     const LoadCommand* command = find(loadCommands(), line.words[1]);
@@ -182,8 +205,12 @@ int runLoad(const CommandLine& line, TerminalPort& port) {
     }
     allowOnly(line, optionNames(command->options, {"--log", "--responder"}));
     if (line.words.size() != 3) throw UsageError{"Uso: velmora-cli cargar " + command->name + " ARCHIVO"};
+    requireOptions(line, command->options);
     port.setAnswer(answerOption(line));
-    if (auto log = line.value("--log")) port.setSaveFile("Guardar log como...", *log);
+    if (auto log = line.value("--log")) {
+        checkLogTarget(*log);
+        port.setSaveFile("Guardar log como...", *log);
+    }
 
     Session session;
     if (!resolveSession(line, port, session)) return kExitFailure;
@@ -205,6 +232,7 @@ int runDownloadCommand(const CommandLine& line, TerminalPort& port) {
     }
     allowOnly(line, optionNames(command->options, {"--responder"}));
     if (line.words.size() != 3) throw UsageError{"Uso: velmora-cli descargar " + command->name + " DESTINO"};
+    requireOptions(line, command->options);
     port.setAnswer(answerOption(line));
     port.setSaveFile("Guardar archivo como...", line.words[2]);
 

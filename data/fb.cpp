@@ -14,6 +14,13 @@
 
 namespace velmora::db {
 
+bool openInAnotherProgram(const std::exception& failure) {
+    const std::string_view text = failure.what();
+    return text.find("Database already opened with engine instance") != std::string_view::npos ||
+           text.find("I/O error during \"lock\" operation") != std::string_view::npos;
+}
+
+
 using Firebird::FbException;
 using Firebird::IStatus;
 using Firebird::ThrowStatusWrapper;

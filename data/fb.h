@@ -28,6 +28,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Local (embedded) access opens a database for one program at a time; the lock error
+// another program gets says nothing a user can act on, so it gets this text instead.
+bool openInAnotherProgram(const std::exception& failure);
+inline constexpr const char* kOpenInAnotherProgram =
+    "La base de datos está abierta en otro programa: con acceso local solo un programa a la vez puede "
+    "abrirla. Cierre el otro programa (u otra ventana de Velmora) e intente de nuevo.";
+
 struct Date {
     int year = 0, month = 0, day = 0;
     bool operator==(const Date&) const = default;

@@ -56,6 +56,17 @@ std::string utf8ToLatin1(std::string_view utf8) {
     return out;
 }
 
+std::optional<std::string> firstUnstorableCharacter(std::string_view utf8) {
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        std::size_t start = pos;
+        long cp = decodeUtf8(utf8, pos);
+        if (cp < 0) return std::string(utf8.substr(start, 1));
+        if (cp > 0xFF) return std::string(utf8.substr(start, pos - start));
+    }
+    return std::nullopt;
+}
+
 std::string latin1ToUtf8(std::string_view latin1) {
     std::string out;
     out.reserve(latin1.size() + latin1.size() / 8);

@@ -1,11 +1,14 @@
 #include "frame/lookups.h"
 
+#include "data/latin1.h"
 #include "frame/download_frame.h"
 #include "sheet/values.h"
 
 namespace velmora {
 
-bool fitsColumn(const std::string& text, std::size_t width) { return sheet::ContarCaracteres(text) <= width; }
+bool fitsColumn(const std::string& text, std::size_t width) {
+    return sheet::ContarCaracteres(text) <= width && !db::firstUnstorableCharacter(text);
+}
 
 Lookup::Lookup(db::Attachment& connection, std::string_view sql, std::string_view parameter, std::size_t width)
     : query_(connection, sql), parameter_(parameter), width_(width) {}

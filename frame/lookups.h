@@ -17,9 +17,10 @@ constexpr std::size_t kCatalogNameWidth = 50;   // PRECIOS_EMPRESA, ALMACENES, M
 constexpr std::size_t kSecondaryKeyWidth = 20;  // CLAVES_CAT_SEC.CLAVE
 constexpr std::size_t kIdentifierWidth = 31;    // ATRIBUTOS.NOMBRE_COLUMNA: a Firebird 3 identifier
 
-// A text longer than the column it is compared with matches no stored row. Asking the
-// database anyway would not say "not found": it refuses the over-long parameter, and
-// one bad cell would end the whole run.
+// A text longer than the column it is compared with, or holding a character the
+// database's ISO8859_1 cannot hold, matches no stored row. Asking the database anyway
+// would not say "not found": it refuses the parameter, and one bad cell would end the
+// whole run.
 bool fitsColumn(const std::string& text, std::size_t width);
 
 // A lookup by one text parameter, prepared once per run.

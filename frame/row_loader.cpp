@@ -1,11 +1,14 @@
 #include "frame/row_loader.h"
 
+#include "data/latin1.h"
 #include "data/platform.h"
 #include "frame/log_files.h"
 #include "frame/row_checks.h"
 #include "sheet/spreadsheet.h"
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <stdexcept>
 
 namespace velmora {
@@ -74,11 +77,43 @@ void showFailure(UserPort& port, const std::string& text) {
     port.message("Ocurrio un error\r\rError: " + text, "Quorva", Icon::Error);
 }
 
+namespace {
+
+bool endsWithTxt(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string end = name.substr(name.size() - 4);
+    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".txt";
+}
+
+void warnLogNotSaved(UserPort& port, const std::exception& e) {
+    port.message(std::string("No se pudo guardar el log: ") + e.what(), "Quorva", Icon::Warning);
+}
+
+}  // namespace
+
 void offerLogSave(UserPort& port, const LoadLog& log, const std::string& logName) {
-    auto file = port.chooseSaveFile({"Guardar log como...", "Archivo de texto (*.txt)|*.txt", "txt", logName + ".txt"});
+    // The log names already end in ".TXT": the default extension is not added twice.
+    const std::string proposed = endsWithTxt(logName) ? logName : logName + ".txt";
+    auto file = port.chooseSaveFile({"Guardar log como...", "Archivo de texto (*.txt)|*.txt", "txt", proposed});
     if (!file) return;
-    writeLogUtf8(*file, log.lines());
+    try {
+        writeLogUtf8(*file, log.lines());
+    } catch (const std::exception& e) {
+        // The rows are what the database got; a log that cannot be written does not undo them.
+        return warnLogNotSaved(port, e);
+    }
     port.message("Archivo guardado en: " + *file, "", Icon::None);
+}
+
+bool saveLogDirectly(UserPort& port, const LoadLog& log, const std::string& logName) {
+    try {
+        saveLogDirectly(log, logName);
+        return true;
+    } catch (const std::exception& e) {
+        warnLogNotSaved(port, e);
+        return false;
+    }
 }
 
 std::string saveLogDirectly(const LoadLog& log, const std::string& logName) {
@@ -128,7 +163,7 @@ public:
     int currentRow() const override { return current_; }
     void addFinished() override { log_.add("TERMINADO"); }
     void offerLogSave() override { velmora::offerLogSave(port_, log_, settings_.logName); }
-    void saveLogDirectly() override { velmora::saveLogDirectly(log_, settings_.logName); }
+    void saveLogDirectly() override { velmora::saveLogDirectly(port_, log_, settings_.logName); }
     void showFinalBox() override { port_.message("TERMINADO", "EXPORTACION", Icon::Information); }
     void showFailureBox(const std::string& text) override { showFailure(port_, text); }
     void quitSpreadsheet() override {
@@ -162,10 +197,12 @@ private:
             if (!(request.header && n == 1)) {
                 Row row = read(n);
                 if (work_.endsAtEmptyKey() && row[work_.keyColumn()].empty()) break;
-                if (missesRequired(row))
+                if (auto bad = unstorableCell(row))
+                    log_.ignored(n, *bad);
+                else if (missesRequired(row))
                     log_.ignored(n, kMissingField);
                 else
-                    work_.row(row, log_);
+                    handle(row);
             }
             port_.setProgressPosition(n);
             port_.processEvents();
@@ -183,6 +220,25 @@ private:
             row.cells.push_back(work_.trimsCells() ? trimmed(std::move(text)) : std::move(text));
         }
         return row;
+    }
+
+    // "LA COLUMNA X TIENE UN CARACTER QUE LA BASE NO ADMITE: c" for the first cell holding
+    // a character ISO8859_1 cannot hold: stored, it would fail the run; looked up, it
+    // would be refused instead of not found.
+    std::optional<std::string> unstorableCell(const Row& row) const {
+        for (std::size_t i = 0; i < row.cells.size(); ++i)
+            if (auto character = db::firstUnstorableCharacter(row.cells[i]))
+                return "LA COLUMNA " + columns_[i] + " TIENE UN CARACTER QUE LA BASE NO ADMITE: " + *character;
+        return std::nullopt;
+    }
+
+    // A failure while a row is handled names the worksheet row.
+    void handle(const Row& row) {
+        try {
+            work_.row(row, log_);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(std::string(e.what()) + " (fila " + std::to_string(row.number) + ")");
+        }
     }
 
     bool missesRequired(const Row& row) const {

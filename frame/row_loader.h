@@ -133,6 +133,8 @@ void offerLogSave(UserPort& port, const LoadLog& log, const std::string& logName
 // The direct save: the log, without asking, into the program folder in the system
 // code page. Returns the file written.
 std::string saveLogDirectly(const LoadLog& log, const std::string& logName);
+// The same, a file that cannot be written shown as a warning instead of a failure.
+bool saveLogDirectly(UserPort& port, const LoadLog& log, const std::string& logName);
 
 // The failure box of every run.
 void showFailure(UserPort& port, const std::string& text);

@@ -2,6 +2,9 @@
 
 #include "sheet/error.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace velmora::sheet {
 
 namespace {
@@ -56,9 +59,28 @@ void Spreadsheet::WriteBlock(int rows, int columns, TextTable table) {
 
 void Spreadsheet::AutoFitColumns() { newBlock().fitColumns = true; }
 
+namespace {
+
+// The writers' libraries report a target they cannot create on the terminal, in English;
+// the user gets this instead, before anything is written.
+void checkTarget(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path file(path);
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) throw SheetError("No existe la carpeta donde guardar el libro: " + folder.string());
+    if (fs::is_directory(file, error)) throw SheetError("No se puede guardar el libro: " + path + " es una carpeta");
+    const bool existed = fs::exists(file, error);
+    if (!std::ofstream(file, std::ios::app)) throw SheetError("No se puede escribir el archivo " + path);
+    if (!existed) fs::remove(file, error);
+}
+
+}  // namespace
+
 void Spreadsheet::SaveWorkbookAs(const std::string& path) {
     const WrittenBlock& block = newBlock();
     if (path.empty()) throw SheetError("No se indicó dónde guardar el libro");
+    checkTarget(path);
     if (hasXlsExtension(path)) WriteXls(path, block, regional_);
     else WriteXlsx(path, block, regional_);
 }

@@ -1,5 +1,7 @@
 #include "catalogs/articles/article_creation.h"
 
+#include "frame/lookups.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -134,11 +136,6 @@ std::size_t characters(const std::string& text) { return sheet::ContarCaracteres
 std::string cut(const std::string& text, std::size_t length) {
     return sheet::Izquierda(text, static_cast<int>(length));
 }
-
-// A text longer than the column it is compared with matches no stored row. Asking the
-// database anyway would not say "not found": it refuses the over-long parameter, and
-// one bad cell would end the whole run.
-bool fitsColumn(const std::string& text, std::size_t width) { return characters(text) <= width; }
 
 // The first row of a lookup by one text parameter, when the text can match at all.
 bool findFirst(db::Statement& lookup, const char* parameter, const std::string& text, std::size_t width,

@@ -476,7 +476,7 @@ TEST_F(ArticleMasterTest, CellsThatMustBeNumbersFailTheWholeRun) {
         EXPECT_EQ(load({articleRow("N-1", "Bueno", {{"L", "Línea del fallo"}, {"N", "01010101"}}),
                         articleRow("N-2", "Malo", c.changes)}),
                   RunResult::Failed);
-        EXPECT_EQ(port.messages, (std::vector<Shown>{{"Ocurrio un error\r\rError: " + c.text, "Quorva", Icon::Error}}));
+        EXPECT_EQ(port.messages, (std::vector<Shown>{{"Ocurrio un error\r\rError: " + c.text + " (fila 2)", "Quorva", Icon::Error}}));
         EXPECT_EQ(catalogCounts(), before);
     }
 }
@@ -530,7 +530,7 @@ TEST_F(ArticleMasterTest, ACompletedRunCommitsBeforeTheEndSteps) {
     EXPECT_EQ(log.lines(), (std::vector<std::string>{kEndMessage, "TERMINADO"}));
     EXPECT_EQ(probe.messages, (std::vector<Shown>{kFinished}));
     ASSERT_EQ(probe.saveDialogs.size(), 1u);
-    EXPECT_EQ(probe.saveDialogs[0].proposedName, "LOG_ARTICULOS.TXT.txt");
+    EXPECT_EQ(probe.saveDialogs[0].proposedName, "LOG_ARTICULOS.TXT");
     EXPECT_FALSE(probe.progressShown);
     EXPECT_FALSE(dm.fdArtTrans.active());
 }

@@ -73,7 +73,7 @@ TEST_F(KitsTest, ANewKitIsAnArticleWithItsComponents) {
               "53131600");
     EXPECT_EQ(port.messages, (std::vector<Shown>{{"TERMINADO", "EXPORTACION", Icon::Information}}));
     ASSERT_EQ(port.saveDialogs.size(), 1u);
-    EXPECT_EQ(port.saveDialogs[0].proposedName, "LOG_ART_JUEGOS.TXT.txt");
+    EXPECT_EQ(port.saveDialogs[0].proposedName, "LOG_ART_JUEGOS.TXT");
 }
 
 TEST_F(KitsTest, TheFirstFailingComponentEndsTheRowsComponents) {
@@ -233,7 +233,7 @@ TEST_F(KitsTest, AFailureRollsBackAndSavesTheLogInTheProgramFolder) {
     EXPECT_EQ(load({kitRow("KIT-1", "Kit guardado", {{"G", "Línea de kits"}, {"I", "01010101"}}),
                     kitRow("KIT-2", "Kit con precio malo", {{"O", "caro"}})}),
               RunResult::Failed);
-    const std::string text = "El valor \"caro\" de la celda O2 no es un número.";
+    const std::string text = "El valor \"caro\" de la celda O2 no es un número. (fila 2)";
     EXPECT_EQ(port.messages, (std::vector<Shown>{{"Ocurrio un error\r\rError: " + text, "Quorva", Icon::Error}}));
     EXPECT_EQ(log.lines(), (std::vector<std::string>{kOpening, "NUEVO_GRUPO,\tSIN ASIGNAR\tLINEA:1",
                                                      "NUEVA_LINEA,\tLÍNEA DE KITS\tLINEA:1",
@@ -242,7 +242,7 @@ TEST_F(KitsTest, AFailureRollsBackAndSavesTheLogInTheProgramFolder) {
     EXPECT_EQ(test::fileBytes(file), "ABRIENDO ARCHIVO\r\nNUEVO_GRUPO,\tSIN ASIGNAR\tLINEA:1\r\nNUEVA_LINEA,\tL\xCD"
                                      "NEA DE KITS\tLINEA:1\r\nIGNORADO\tKit guardado\tLINEA: 1\tLA UNIDAD DEL COMPONENTE 2 NO ES "
                                      "NUMERO\r\nError: El valor \"caro\" de la celda O2 no es un n\xFA"
-                                     "mero.\r\n");
+                                     "mero. (fila 2)\r\n");
     std::filesystem::remove(file);
     EXPECT_EQ(catalogCounts(), before);
     EXPECT_FALSE(dm.fdArtTrans.active());

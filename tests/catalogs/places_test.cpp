@@ -46,7 +46,7 @@ TEST_F(PlacesTest, CountriesAddOnlyWhatIsMissingAndEndAtTheFirstEmptyName) {
     EXPECT_FALSE(port.progressShown);
     EXPECT_FALSE(dm.fdOtroTrans.active());  // committed at the end
     ASSERT_EQ(port.saveDialogs.size(), 1u);  // offered, and cancelled here
-    EXPECT_EQ(port.saveDialogs[0].proposedName, "LOG_PAISES.TXT.txt");
+    EXPECT_EQ(port.saveDialogs[0].proposedName, "LOG_PAISES.TXT");
 }
 
 TEST_F(PlacesTest, WithoutTheHeaderBoxTheHeaderRowIsACountry) {

@@ -104,7 +104,7 @@ TEST_F(ReorderTest, RowsAreCommittedBeforeTheLogIsOffered) {
     EXPECT_TRUE(committedWhenAsked);
     EXPECT_TRUE(progressHiddenWhenAsked);
     ASSERT_EQ(port2.saveDialogs.size(), 1u);
-    EXPECT_EQ(port2.saveDialogs[0].proposedName, "LOG_PuntoReorden.TXT.txt");
+    EXPECT_EQ(port2.saveDialogs[0].proposedName, "LOG_PuntoReorden.TXT");
     EXPECT_EQ(port2.messages, (std::vector<Shown>{test::kFinishedBox}));
 }
 

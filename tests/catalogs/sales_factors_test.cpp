@@ -85,7 +85,7 @@ TEST_F(SalesFactorsTest, FailureRollsBackAndIsNotReportedAsFinished) {
     EXPECT_EQ(port.messages[0].text.rfind("Ocurrio un error\r\rError: ", 0), 0u);
     EXPECT_TRUE(log.lines().empty());
     ASSERT_EQ(port.saveDialogs.size(), 1u);
-    EXPECT_EQ(port.saveDialogs[0].proposedName, "LOG_FACTORES.TXT.txt");
+    EXPECT_EQ(port.saveDialogs[0].proposedName, "LOG_FACTORES.TXT");
     EXPECT_FALSE(std::filesystem::exists(savedLog));
     EXPECT_FALSE(dm.fdTrans.active());
     EXPECT_FALSE(port.progressShown);

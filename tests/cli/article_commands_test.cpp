@@ -50,23 +50,31 @@ TEST_F(ArticleCommandsTest, PriceLoadCreatesTheListInTheSessionsNameAndDownloads
                     {"BEB-001", "Refresco de cola 2 L", "33", "0", "0"}}));
 }
 
+// An unknown name is said first, then the dialog's cancel message; a missing option is
+// a usage error before anything opens.
 TEST_F(ArticleCommandsTest, UnknownListOrWarehouseCancelsWithTheDialogsMessage) {
     struct Case {
         std::vector<std::string> args;
-        std::string message;
+        int exit;
+        std::string err;
     } cases[] = {
-        {{"descargar", "precios", "x.xlsx", "--lista", "internet"}, "Se cancela el proceso por no seleccionar un precio"},
-        {{"descargar", "precios", "x.xlsx"}, "Se cancela el proceso por no seleccionar un precio"},
-        {{"descargar", "reorden", "x.xlsx", "--almacen", "almacén general"},
-         "Se cancela el proceso por no seleccionar un almácen"},
-        {{"descargar", "articulos", "x.xlsx"}, "Se cancela el proceso por no seleccionar un almácen"},
-        {{"descargar", "existencias", "x.xlsx", "--almacen", "Ninguno", "--ultimo-costo"},
-         "Se cancela el proceso por no seleccionar un almácen"},
+        {{"descargar", "precios", "x.xlsx", "--lista", "internet"}, 1,
+         "No existe la lista de precios \"internet\".\nSe cancela el proceso por no seleccionar un precio\n"},
+        {{"descargar", "reorden", "x.xlsx", "--almacen", "almacén general"}, 1,
+         "No existe el almacén \"almacén general\".\nSe cancela el proceso por no seleccionar un almácen\n"},
+        {{"descargar", "existencias", "x.xlsx", "--almacen", "Ninguno", "--ultimo-costo"}, 1,
+         "No existe el almacén \"Ninguno\".\nSe cancela el proceso por no seleccionar un almácen\n"},
+        {{"descargar", "precios", "x.xlsx"}, 2, "Falta la opción --lista"},
+        {{"descargar", "articulos", "x.xlsx"}, 2, "Falta la opción --almacen"},
+        {{"descargar", "existencias", "x.xlsx", "--ultimo-costo"}, 2, "Falta la opción --almacen"},
     };
     for (const Case& c : cases) {
         Result r = run(c.args);
-        EXPECT_EQ(r.exit, 1) << c.args[1];
-        EXPECT_EQ(r.err, c.message + "\n") << c.args[1];
+        EXPECT_EQ(r.exit, c.exit) << c.args[1];
+        if (c.exit == 1)
+            EXPECT_EQ(r.err, c.err) << c.args[1];
+        else
+            EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
         EXPECT_FALSE(std::filesystem::exists(demo / "x.xlsx"));
     }
 }
