@@ -103,6 +103,14 @@ void standardFailure(RunSteps& steps, const std::string& text) {
     steps.hideProgress();
 }
 
+void namedRowFailure(RunSteps& steps, const std::string& name, const std::string& text) {
+    steps.log().add("ERROR\t" + name + "\tLINEA: " + std::to_string(steps.currentRow()) + "\tERROR:" + text);
+    steps.saveLogDirectly();
+    standardFailure(steps, text);
+}
+
+const char* RowWork::missingFieldReason() const { return kMissingField; }
+
 namespace {
 
 // One run of the row loader.
@@ -110,7 +118,7 @@ class Run : public RunSteps {
 public:
     Run(const LoaderSettings& settings, Tdm& dm, UserPort& port, LoadLog& log, RowWork& work)
         : settings_(settings), transaction_(dm.*settings.transaction), port_(port), log_(log), work_(work),
-          columns_(work.columns()), required_(work.requiredColumns()) {}
+          columns_(work.columns()), trimmed_(work.trimmedColumns()), required_(work.requiredColumns()) {}
 
     RunResult execute(const LoadRequest& request) {
         if (settings_.watchesCancel) cancelFlag().lower();
@@ -162,8 +170,9 @@ private:
             if (!(request.header && n == 1)) {
                 Row row = read(n);
                 if (work_.endsAtEmptyKey() && row[work_.keyColumn()].empty()) break;
+                for (std::size_t i : trimmed_) row.cells.at(i) = trimmed(std::move(row.cells.at(i)));
                 if (missesRequired(row))
-                    log_.ignored(n, kMissingField);
+                    log_.ignored(n, work_.missingFieldReason());
                 else
                     work_.row(row, log_);
             }
@@ -221,6 +230,7 @@ private:
     LoadLog& log_;
     RowWork& work_;
     const std::vector<std::string> columns_;
+    const std::vector<std::size_t> trimmed_;
     const std::vector<std::size_t> required_;
     sheet::Spreadsheet workbook_;
     bool opened_ = false;
