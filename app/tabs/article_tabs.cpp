@@ -324,7 +324,8 @@ QWidget* makeLabelsTab(AppContext& context, RunHost& host, QWidget* parent) {
                    {"lObligatorioEtiqueta", "(*) Obligatorio", TabNote::BelowTemplate}},
          .load = {{"btnAsignarEtiqueta", "Asignar Etiquetas"},
                   [](ArticleLoaderTab& tab) {
-                      loadLabels(tab.context.dm, tab.context.port, tab.log, tab.request(), {tab.ticked(0), tab.ticked(1)});
+                      loadLabels(tab.context.dm, tab.context.port, tab.log, tab.request(),
+                                 {tab.ticked(0), tab.ticked(1)});
                   }},
          .logBox = "mLogEtiqueta"},
         context, host, parent);

@@ -66,7 +66,10 @@ std::int64_t ClassifierQueries::findValue(std::int64_t classifier, const std::st
 
 std::int64_t ClassifierQueries::createValue(std::int64_t classifier, const std::string& value) {
     const std::int64_t id = dm_.nextDocumentId(transaction_);
-    insertValue_.set("VALOR_CLASIF_ID", id).set("CLASIFICADOR_ID", classifier).set("VALOR", value).execute(transaction_);
+    insertValue_.set("VALOR_CLASIF_ID", id)
+        .set("CLASIFICADOR_ID", classifier)
+        .set("VALOR", value)
+        .execute(transaction_);
     return id;
 }
 

@@ -66,7 +66,11 @@ TEST_F(LabelsTest, RowsFindTheirArticleAndLabel) {
     EXPECT_EQ(labelsOf("Martillo de uña 16 oz"), (Rows{{"Liquidación"}}));
     EXPECT_EQ(query("SELECT VALOR, POSICION FROM CLASIFICADORES_CAT_VALORES WHERE CLASIFICADOR_ID = 440 "
                     "ORDER BY VALOR_CLASIF_ID"),
-              (Rows{{"Oferta", "1"}, {"Nuevo", "2"}, {"Temporada navideña", "3"}, {"oferta", "-1"}, {"Liquidación", "-1"}}));
+              (Rows{{"Oferta", "1"},
+                    {"Nuevo", "2"},
+                    {"Temporada navideña", "3"},
+                    {"oferta", "-1"},
+                    {"Liquidación", "-1"}}));
     EXPECT_EQ(value("SELECT MAX(VALOR_CLASIF_ID) - GEN_ID(ID_DOCTOS, 0) FROM CLASIFICADORES_CAT_VALORES"), "0");
     EXPECT_EQ(port.messages, (std::vector<Shown>{test::kFinishedBox}));
     ASSERT_EQ(port.saveDialogs.size(), 1u);
@@ -92,7 +96,8 @@ TEST_F(LabelsTest, PreviousLabelsGoOncePerArticle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deletePrevious ? "borrando" : "sin borrar");
-        execute("DELETE FROM ELEMENTOS_CAT_CLASIF WHERE ELEMENTO_ID IN (212, 219) AND VALOR_CLASIF_ID IN (450, 451, 452)");
+        execute("DELETE FROM ELEMENTOS_CAT_CLASIF WHERE ELEMENTO_ID IN (212, 219) "
+                "AND VALOR_CLASIF_ID IN (450, 451, 452)");
         execute("INSERT INTO ELEMENTOS_CAT_CLASIF (ELEMENTO_ID, VALOR_CLASIF_ID) VALUES (219, 451)");
         execute("INSERT INTO ELEMENTOS_CAT_CLASIF (ELEMENTO_ID, VALOR_CLASIF_ID) VALUES (219, 452)");
         LabelOptions options;
@@ -111,7 +116,9 @@ TEST_F(LabelsTest, PreviousLabelsGoOncePerArticle) {
         EXPECT_EQ(labelsOf(kTaladro), c.drill);
         EXPECT_EQ(labelsOf("Cloro 950 ml"), (Rows{{"Nuevo"}, {"Oferta"}}));
         // Values of other classifiers stay.
-        EXPECT_EQ(count("SELECT COUNT(*) FROM ELEMENTOS_CAT_CLASIF WHERE ELEMENTO_ID = 219 AND VALOR_CLASIF_ID = 455"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ELEMENTOS_CAT_CLASIF WHERE ELEMENTO_ID = 219 "
+                        "AND VALOR_CLASIF_ID = 455"),
+                  1);
     }
 }
 
@@ -179,10 +186,12 @@ TEST_F(LabelsTest, CancelRemovesWhatTheRunWrote) {
         if (round == 1) cancelFlag().raise();
     };
     EXPECT_EQ(load({{"", kTaladro, "Liquidación"}, {"", "Cloro 950 ml", "Oferta"}}), RunResult::Cancelled);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Nueva Etiqueta Creada\tLiquidación\tLINEA: 1",
-                                                     "ELIMINAR\t" + kTaladro + "\tLINEA: 1\tETIQUETAS PREVIAS DEL ARTICULO",
-                                                     "NUEVA ETIQUETA ASIGNADA\t" + kTaladro + "\tLINEA: 1",
-                                                     "PROCESO CANCELADO POR EL USAURIO."}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "Nueva Etiqueta Creada\tLiquidación\tLINEA: 1",
+                               "ELIMINAR\t" + kTaladro + "\tLINEA: 1\tETIQUETAS PREVIAS DEL ARTICULO",
+                               "NUEVA ETIQUETA ASIGNADA\t" + kTaladro + "\tLINEA: 1",
+                               "PROCESO CANCELADO POR EL USAURIO.",
+                           }));
     EXPECT_EQ(query("SELECT * FROM ELEMENTOS_CAT_CLASIF ORDER BY 1, 2"), before);
     EXPECT_EQ(count("SELECT COUNT(*) FROM CLASIFICADORES_CAT_VALORES WHERE VALOR = 'Liquidación'"), 0);
 }
