@@ -2,7 +2,10 @@
 
 #include "catalogs/articles/article_download.h"
 #include "catalogs/articles/article_master.h"
+#include "catalogs/articles/classifier_assignment.h"
+#include "catalogs/articles/classifiers.h"
 #include "catalogs/articles/kits.h"
+#include "catalogs/articles/labels.h"
 #include "catalogs/articles/particular_data.h"
 #include "catalogs/articles/prices.h"
 #include "catalogs/articles/reorder.h"
@@ -224,6 +227,55 @@ std::vector<LoadCommand> articleMasterLoads() {
     };
 }
 
+// ---- "Clasificadores", "Asigna Clasificador al Artículo" and "Etiquetas de artículos"
+
+// A box ticked by default, taken off by its option.
+std::string untickHelp(const char* box) { return std::string("quita \"") + box + "\" (marcada por omisión)"; }
+
+std::vector<LoadCommand> classifierLoads() {
+    return {
+        {"clasificadores",
+         "Clasificadores de artículos y sus valores, un valor por fila (pestaña \"Clasificadores\"); la fila 1 "
+         "también se lee.",
+         articles::kClassifierTemplate,
+         {{"--no-agregar-valores", untickHelp(articles::kClassifierAddBox)},
+          {"--eliminar-valores", articles::kClassifierDeleteBox}},
+         [](Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request, const CommandLine& line) {
+             articles::ClassifierLoadOptions options;
+             options.addValues = !line.flag("--no-agregar-valores");
+             options.deleteValues = line.flag("--eliminar-valores");
+             return articles::loadClassifiers(dm, port, log, request, options);
+         }},
+        {"asignar-clasificadores",
+         "Un valor de un clasificador para cada artículo, una asignación por fila (pestaña \"Asigna Clasificador "
+         "al Artículo\"). Si falla, el log se guarda como LOG_ASIG_CLAS_ART.TXT en la carpeta del programa.",
+         articles::kClassifierAssignmentTemplate,
+         {kArticleHeaderOption,
+          {"--no-actualizar", untickHelp(articles::kAssignmentUpdateBox)},
+          {"--no-crear", untickHelp(articles::kAssignmentCreateBox)}},
+         [](Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request, const CommandLine& line) {
+             articles::ClassifierAssignmentOptions options;
+             options.updateValue = !line.flag("--no-actualizar");
+             options.createMissing = !line.flag("--no-crear");
+             return articles::loadClassifierAssignments(dm, port, log, request, options);
+         }},
+        {"etiquetas",
+         "Etiquetas de los artículos (valores del clasificador \"Etiquetador de artículos\"), una por fila "
+         "(pestaña \"Etiquetas de artículos\"). Las etiquetas previas de un artículo se borran solo en su primera "
+         "fila. Si falla, el log se guarda como LOG_ASIG_ETIQUETA_ART.TXT en la carpeta del programa.",
+         articles::kLabelTemplate,
+         {kArticleHeaderOption,
+          {"--no-borrar", untickHelp(articles::kLabelDeleteBox)},
+          {"--no-crear", untickHelp(articles::kLabelCreateBox)}},
+         [](Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request, const CommandLine& line) {
+             articles::LabelOptions options;
+             options.deletePrevious = !line.flag("--no-borrar");
+             options.createLabel = !line.flag("--no-crear");
+             return articles::loadLabels(dm, port, log, request, options);
+         }},
+    };
+}
+
 // A table followed by the commands of more tabs.
 template <typename Command>
 std::vector<Command> followedBy(std::vector<Command> commands, std::vector<Command> more) {
@@ -240,7 +292,7 @@ const std::vector<LoadCommand>& loadCommands() {
             placeLoad("estados", "los estados", places::kStateTemplate, places::loadStates),
             placeLoad("ciudades", "las ciudades", places::kCityTemplate, places::loadCities),
         },
-        followedBy<LoadCommand>(articleLoads(), articleMasterLoads()));
+        followedBy<LoadCommand>(articleLoads(), followedBy<LoadCommand>(articleMasterLoads(), classifierLoads())));
     return commands;
 }
 

@@ -12,6 +12,12 @@ std::string trimmed(std::string text) {
     return text.substr(start);
 }
 
+std::string cutToWidth(const std::string& text, std::size_t width, const char* reason, int row, LoadLog& log) {
+    if (sheet::ContarCaracteres(text) <= width) return text;
+    log.modified(row, reason);
+    return sheet::Izquierda(text, static_cast<int>(width));
+}
+
 std::optional<double> checkedNumber(const std::string& text, const NumberRule& rule, int row, LoadLog& log) {
     std::optional<double> value = sheet::ParseFloat(text, sheet::Regional::current());
     if (!value) {

@@ -12,6 +12,10 @@ namespace velmora {
 // trim of a cell text removes them.
 std::string trimmed(std::string text);
 
+// The text cut to its first `width` characters; a cut is logged
+// "MODIFICADO ‹tab› LINEA: n ‹tab› reason" and the row goes on with the cut text.
+std::string cutToWidth(const std::string& text, std::size_t width, const char* reason, int row, LoadLog& log);
+
 // How a numeric cell is checked and what is logged when it fails.
 struct NumberRule {
     const char* notNumber;  // reason when the float test fails

@@ -138,6 +138,14 @@ void standardFailure(RunSteps& steps, const std::string& text) {
     steps.hideProgress();
 }
 
+void namedRowFailure(RunSteps& steps, const std::string& name, const std::string& text) {
+    steps.log().add("ERROR\t" + name + "\tLINEA: " + std::to_string(steps.currentRow()) + "\tERROR:" + text);
+    steps.saveLogDirectly();
+    standardFailure(steps, text);
+}
+
+const char* RowWork::missingFieldReason() const { return kMissingField; }
+
 namespace {
 
 // One run of the row loader.
@@ -145,7 +153,7 @@ class Run : public RunSteps {
 public:
     Run(const LoaderSettings& settings, Tdm& dm, UserPort& port, LoadLog& log, RowWork& work)
         : settings_(settings), transaction_(dm.*settings.transaction), port_(port), log_(log), work_(work),
-          columns_(work.columns()), required_(work.requiredColumns()) {}
+          columns_(work.columns()), trimmed_(work.trimmedColumns()), required_(work.requiredColumns()) {}
 
     RunResult execute(const LoadRequest& request) {
         if (settings_.watchesCancel) cancelFlag().lower();
@@ -197,12 +205,7 @@ private:
             if (!(request.header && n == 1)) {
                 Row row = read(n);
                 if (work_.endsAtEmptyKey() && row[work_.keyColumn()].empty()) break;
-                if (auto bad = unstorableCell(row))
-                    log_.ignored(n, *bad);
-                else if (missesRequired(row))
-                    log_.ignored(n, kMissingField);
-                else
-                    handle(row);
+                checkAndHandle(row);
             }
             port_.setProgressPosition(n);
             port_.processEvents();
@@ -230,6 +233,14 @@ private:
             if (auto character = db::firstUnstorableCharacter(row.cells[i]))
                 return "LA COLUMNA " + columns_[i] + " TIENE UN CARACTER QUE LA BASE NO ADMITE: " + *character;
         return std::nullopt;
+    }
+
+    // The checks every row passes before the loader's own work.
+    void checkAndHandle(Row& row) {
+        if (auto bad = unstorableCell(row)) return log_.ignored(row.number, *bad);
+        for (std::size_t i : trimmed_) row.cells.at(i) = trimmed(std::move(row.cells.at(i)));
+        if (missesRequired(row)) return log_.ignored(row.number, work_.missingFieldReason());
+        handle(row);
     }
 
     // A failure while a row is handled names the worksheet row.
@@ -277,6 +288,7 @@ private:
     LoadLog& log_;
     RowWork& work_;
     const std::vector<std::string> columns_;
+    const std::vector<std::size_t> trimmed_;
     const std::vector<std::size_t> required_;
     sheet::Spreadsheet workbook_;
     bool opened_ = false;

@@ -90,6 +90,10 @@ public:
 void standardCompletion(RunSteps& steps);
 // The frame's own failure path: the failure box, quit, rollback, hide the progress bar.
 void standardFailure(RunSteps& steps, const std::string& text);
+// The failure of the loads that name the row's article: "ERROR ‹tab› name ‹tab› LINEA: n
+// ‹tab› ERROR:" + text in the load log (name empty and n 0 before the first row), the log
+// saved without asking into the program folder, then the frame's failure path.
+void namedRowFailure(RunSteps& steps, const std::string& name, const std::string& text);
 
 // What a loader adds to the frame.
 class RowWork {
@@ -97,14 +101,19 @@ public:
     virtual ~RowWork() = default;
     // Template columns read for each row ("A", "B", ...).
     virtual std::vector<std::string> columns() const = 0;
+    // True: every cell is trimmed as it is read, before the key check.
     virtual bool trimsCells() const { return false; }
+    // Columns trimmed after the key check, before the required check: for loaders whose
+    // key ends the data only when empty as read and which trim some columns only.
+    virtual std::vector<std::size_t> trimmedColumns() const { return {}; }
     // Index (into columns()) of the column whose empty cell ends the data.
     virtual std::size_t keyColumn() const { return 0; }
     // False for loaders that handle every row of the region, empty key or not.
     virtual bool endsAtEmptyKey() const { return true; }
     // Columns that must be filled; a row missing one is logged
-    // "IGNORADO ‹tab› LINEA: n ‹tab› FALTA ALGUN CAMPO OBLIGATORIO" and skipped.
+    // "IGNORADO ‹tab› LINEA: n ‹tab› " + missingFieldReason() and skipped.
     virtual std::vector<std::size_t> requiredColumns() const { return {}; }
+    virtual const char* missingFieldReason() const;
     // Right after the load log is cleared, before the workbook is opened: lines the
     // tab shows while the file opens.
     virtual void start(LoadLog&) {}

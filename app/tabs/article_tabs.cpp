@@ -4,7 +4,10 @@
 #include "app/tabs/tab_parts.h"
 #include "catalogs/articles/article_download.h"
 #include "catalogs/articles/article_master.h"
+#include "catalogs/articles/classifier_assignment.h"
+#include "catalogs/articles/classifiers.h"
 #include "catalogs/articles/kits.h"
+#include "catalogs/articles/labels.h"
 #include "catalogs/articles/particular_data.h"
 #include "catalogs/articles/prices.h"
 #include "catalogs/articles/reorder.h"
@@ -72,7 +75,7 @@ ArticleLoaderTab::ArticleLoaderTab(const ArticleTabDescription& description, App
     path->addWidget(pathField, 1);
     path->addWidget(browseButton);
     auto* middle = new QHBoxLayout;
-    middle->addWidget(listedTemplate(*description.templateLines, description.templateList, this), 1);
+    middle->addLayout(templateColumn(), 1);
     middle->addWidget(optionsColumn());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Ruta del archivo de Excel", this));
@@ -84,6 +87,19 @@ ArticleLoaderTab::ArticleLoaderTab(const ArticleTabDescription& description, App
     layout->addWidget(logBox, 2);
 
     connect(browseButton, &QPushButton::clicked, this, [this] { browseClick(); });
+}
+
+// The template list with the notes above and under it.
+QLayout* ArticleLoaderTab::templateColumn() {
+    auto* column = new QVBoxLayout;
+    auto addNotes = [&](TabNote::Place place) {
+        for (const TabNote& n : description_.notes)
+            if (n.place == place) column->addWidget(note(QString::fromUtf8(n.text), n.objectName, n.warning, this));
+    };
+    addNotes(TabNote::AboveTemplate);
+    column->addWidget(listedTemplate(*description_.templateLines, description_.templateList, this), 1);
+    addNotes(TabNote::BelowTemplate);
+    return column;
 }
 
 // Header box, radio groups, the notes and boxes in their order, then the run buttons at the foot.
@@ -251,6 +267,67 @@ QWidget* makeKitsTab(AppContext& context, RunHost& host, QWidget* parent) {
                       loadKits(tab.context.dm, tab.context.port, tab.log, {r.path, r.header, tab.ticked(0), tab.ticked(1)});
                   }},
          .logBox = "mLogJuegos"},
+        context, host, parent);
+}
+
+QWidget* makeClassifiersTab(AppContext& context, RunHost& host, QWidget* parent) {
+    using namespace articles;
+    return new ArticleLoaderTab(
+        {.objectName = "Clasificadores",
+         .pathField = "edRutaArchivoClasificador",
+         .browse = {"btnClasificador", "Examinar"},
+         .templateList = "ListBox10",
+         .templateLines = &kClassifierTemplate,
+         .headerBox = {nullptr, nullptr},  // no header box: row 1 is data
+         .boxes = {{{"cheAgregaValoresClas", kClassifierAddBox}, true},
+                   {{"cheEliminaValoresPrev", kClassifierDeleteBox}, false}},
+         .load = {{"btnCargaClasificador", "Cargar Clasificadores"},
+                  [](ArticleLoaderTab& tab) {
+                      loadClassifiers(tab.context.dm, tab.context.port, tab.log, tab.request(),
+                                      {tab.ticked(0), tab.ticked(1)});
+                  }},
+         .logBox = "mLogClasificador"},
+        context, host, parent);
+}
+
+QWidget* makeClassifierAssignmentTab(AppContext& context, RunHost& host, QWidget* parent) {
+    using namespace articles;
+    return new ArticleLoaderTab(
+        {.objectName = "AsignaClasificador",
+         .pathField = "edAsignaClaArt",
+         .browse = {"btnExAsigClaArt", "Examinar"},
+         .templateList = "ListBox11",
+         .templateLines = &kClassifierAssignmentTemplate,
+         .headerBox = headerBox("cheEncabezadoAsigClasif"),
+         .boxes = {{{"cheActualizaClasArt", kAssignmentUpdateBox}, true},
+                   {{"cheCreaClasifValor", kAssignmentCreateBox}, true}},
+         .load = {{"btnCargaClaArt", "Asignar Clasificadores"},
+                  [](ArticleLoaderTab& tab) {
+                      loadClassifierAssignments(tab.context.dm, tab.context.port, tab.log, tab.request(),
+                                                {tab.ticked(0), tab.ticked(1)});
+                  }},
+         .logBox = "mLogClasArt"},
+        context, host, parent);
+}
+
+QWidget* makeLabelsTab(AppContext& context, RunHost& host, QWidget* parent) {
+    using namespace articles;
+    return new ArticleLoaderTab(
+        {.objectName = "tabEtiquetasMicro",
+         .pathField = "edRutaEtiqueta",
+         .browse = {"btnExaminarEtiqueta", "Examinar"},
+         .templateList = "lstCamposEtiqueta",
+         .templateLines = &kLabelTemplate,
+         .headerBox = headerBox("cheEncabezadoEtiqueta"),
+         .boxes = {{{"cheBorraEtiquetas", kLabelDeleteBox}, true}, {{"cheCreaEtiqueta", kLabelCreateBox}, true}},
+         .notes = {{"lPlantillaEtiqueta", "Plantilla", TabNote::AboveTemplate},
+                   {"lObligatorioEtiqueta", "(*) Obligatorio", TabNote::BelowTemplate}},
+         .load = {{"btnAsignarEtiqueta", "Asignar Etiquetas"},
+                  [](ArticleLoaderTab& tab) {
+                      loadLabels(tab.context.dm, tab.context.port, tab.log, tab.request(),
+                                 {tab.ticked(0), tab.ticked(1)});
+                  }},
+         .logBox = "mLogEtiqueta"},
         context, host, parent);
 }
 

@@ -1,5 +1,6 @@
 // The loader tabs of the "Artículos" folder: "Alta de Artículos", "Precios Artículos",
-// "Puntos de reorden", "Datos Particulares Artículos", "Crear Juegos" and "Factores de
+// "Puntos de reorden", "Datos Particulares Artículos", "Clasificadores", "Asigna
+// Clasificador al Artículo", "Crear Juegos", "Etiquetas de artículos" and "Factores de
 // venta". Each is a path field with "Examinar", its template list, its header box and
 // options, a load button, its downloads and its log. They differ only in names, options
 // and the core calls, so one tab class is built from each tab's description.
@@ -44,9 +45,10 @@ struct OptionGroup {
     int itemIndex = 0;
 };
 
-// A fixed text of the tab, beside its options or above the log.
+// A fixed text of the tab: above or under its template list, beside its options or above
+// the log.
 struct TabNote {
-    enum Place { BeforeBoxes, AfterBoxes, AboveLog };
+    enum Place { AboveTemplate, BelowTemplate, BeforeBoxes, AfterBoxes, AboveLog };
     const char* objectName;
     const char* text;
     Place place;
@@ -105,6 +107,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QLayout* templateColumn();
     QWidget* optionsColumn();
     QPushButton* runButton(const RunButton& run);
 
@@ -116,7 +119,10 @@ QWidget* makeArticleMasterTab(AppContext& context, RunHost& host, QWidget* paren
 QWidget* makePricesTab(AppContext& context, RunHost& host, QWidget* parent);
 QWidget* makeReorderTab(AppContext& context, RunHost& host, QWidget* parent);
 QWidget* makeParticularDataTab(AppContext& context, RunHost& host, QWidget* parent);
+QWidget* makeClassifiersTab(AppContext& context, RunHost& host, QWidget* parent);
+QWidget* makeClassifierAssignmentTab(AppContext& context, RunHost& host, QWidget* parent);
 QWidget* makeKitsTab(AppContext& context, RunHost& host, QWidget* parent);
+QWidget* makeLabelsTab(AppContext& context, RunHost& host, QWidget* parent);
 QWidget* makeSalesFactorsTab(AppContext& context, RunHost& host, QWidget* parent);
 
 }  // namespace velmora

@@ -6,7 +6,10 @@
 #include "app/tabs/places_tab.h"
 #include "app/tabs/tab_parts.h"
 #include "catalogs/articles/article_master.h"
+#include "catalogs/articles/classifier_assignment.h"
+#include "catalogs/articles/classifiers.h"
 #include "catalogs/articles/kits.h"
+#include "catalogs/articles/labels.h"
 #include "data/platform.h"
 #include "erp/creator.h"
 #include "tests/catalogs/article_load_fixture.h"
@@ -261,6 +264,113 @@ private slots:
         }
     }
 
+    void classifierTabsControlsAndDefaults() {
+        Window w(demoCompany_);
+        const struct {
+            const char* tab;
+            const char* path;
+            const char* browse;
+            const char* list;
+            const std::vector<std::string>* lines;
+            const char* header;  // nullptr: none
+            QStringList boxes, captions;
+            std::vector<bool> ticked;
+            const char* load;
+            const char* caption;
+            const char* log;
+        } tabs[] = {
+            {"Clasificadores", "edRutaArchivoClasificador", "btnClasificador", "ListBox10", &articles::kClassifierTemplate,
+             nullptr, {"cheAgregaValoresClas", "cheEliminaValoresPrev"},
+             {"Agregar valores si el clasificador existe. (Nombre o Abreviatura)",
+              "Eliminar valores previos, si existe el clasificador. (Nombre o Abreviatura)"},
+             {true, false}, "btnCargaClasificador", "Cargar Clasificadores", "mLogClasificador"},
+            {"AsignaClasificador", "edAsignaClaArt", "btnExAsigClaArt", "ListBox11",
+             &articles::kClassifierAssignmentTemplate, "cheEncabezadoAsigClasif",
+             {"cheActualizaClasArt", "cheCreaClasifValor"},
+             {"Actualiza valor si ya contiene uno con el mismo clasificador.",
+              "Crear el clasificador y/o valor si no existe."},
+             {true, true}, "btnCargaClaArt", "Asignar Clasificadores", "mLogClasArt"},
+            {"tabEtiquetasMicro", "edRutaEtiqueta", "btnExaminarEtiqueta", "lstCamposEtiqueta", &articles::kLabelTemplate,
+             "cheEncabezadoEtiqueta", {"cheBorraEtiquetas", "cheCreaEtiqueta"},
+             {"Borrar etiquetas prevías del artículo", "Crear etiqueta si no existe."}, {true, true},
+             "btnAsignarEtiqueta", "Asignar Etiquetas", "mLogEtiqueta"},
+        };
+        for (const auto& t : tabs) {
+            ArticleLoaderTab* tab = w.tab(t.tab);
+            QCOMPARE(tab->pathField->objectName(), QString(t.path));
+            QCOMPARE(tab->browseButton->objectName(), QString(t.browse));
+            QCOMPARE(tab->browseButton->text(), QString("Examinar"));
+            QCOMPARE(itemsOf(tab->findChild<QListWidget*>(t.list)), linesOf(*t.lines));
+            if (t.header) {
+                QCOMPARE(tab->headerBox->objectName(), QString(t.header));
+                QCOMPARE(tab->headerBox->text(), QString("El archivo tiene encabezados"));
+                QVERIFY(!tab->headerBox->isChecked());
+            } else {
+                QVERIFY(!tab->headerBox);
+                QVERIFY(tab->findChildren<QCheckBox*>().size() == 2);
+            }
+            QStringList names, captions;
+            for (std::size_t i = 0; i < tab->boxes.size(); ++i) {
+                names << tab->boxes[i]->objectName();
+                captions << tab->boxes[i]->text();
+                QCOMPARE(tab->boxes[i]->isChecked(), bool(t.ticked.at(i)));
+            }
+            QCOMPARE(names, t.boxes);
+            QCOMPARE(captions, t.captions);
+            QCOMPARE(tab->loadButton->objectName(), QString(t.load));
+            QCOMPARE(tab->loadButton->text(), QString::fromUtf8(t.caption));
+            QVERIFY(tab->downloadButtons.empty());
+            QCOMPARE(tab->logBox->objectName(), QString(t.log));
+        }
+        QCOMPARE(itemsOf(w.tab("Clasificadores")->findChild<QListWidget*>("ListBox10")),
+                 (QStringList{"[A] NOMBRE CLASIFICADOR (*) ", "[B] NOMBRE ABREVIADO(*)\t", "[C] DESCRIPCION",
+                              "[D] VALOR (*) "}));
+        QCOMPARE(itemsOf(w.tab("AsignaClasificador")->findChild<QListWidget*>("ListBox11")),
+                 (QStringList{"[A] CLAVE ARTICULO\t", "[B] ARTICULO (*)\t", "[C] CLASIFICADOR (*)\t", "[D] VALOR (*)\t"}));
+        ArticleLoaderTab* labels = w.tab("tabEtiquetasMicro");
+        QCOMPARE(itemsOf(labels->findChild<QListWidget*>("lstCamposEtiqueta")),
+                 (QStringList{"[A] CLAVE ARTICULO", "[B] ARTICULO (*)", "[C] ETIQUETA (*)"}));
+        QCOMPARE(labels->findChild<QLabel*>("lPlantillaEtiqueta")->text(), QString("Plantilla"));
+        QCOMPARE(labels->findChild<QLabel*>("lObligatorioEtiqueta")->text(), QString("(*) Obligatorio"));
+    }
+
+    void classifierTabsLoad() {
+        Window w(demoCompany_);
+        ArticleLoaderTab* classifiers = w.tab("Clasificadores");
+        w.setWorkbook(classifiers, {{"Marca", "Marca", "", "Acme"}, {"Color", "Col", "Color del empaque", "Rojo"}});
+        classifiers->boxes[0]->setChecked(false);  // no values for stored classifiers
+        classifiers->boxes[1]->setChecked(true);   // their old values deleted
+        QTest::mouseClick(classifiers->loadButton, Qt::LeftButton);
+        QCOMPARE(logLines(classifiers), (QStringList{"IGNORADO\tLINEA: 1\tEL CLASIFICADOR O ABREVIATURA YA EXISTE.",
+                                                     "NUEVO CLASIFICADOR\tColor", "TERMINADO"}));
+        QCOMPARE(w.query("SELECT COUNT(*) FROM CLASIFICADORES_CAT_VALORES WHERE CLASIFICADOR_ID = 441"), (Rows{{"0"}}));
+
+        ArticleLoaderTab* assignment = w.tab("AsignaClasificador");
+        w.setWorkbook(assignment, {{"CLAVE", "ARTICULO", "CLASIFICADOR", "VALOR"},
+                                   {"", "Cloro 950 ml", "Color", "Rojo"},
+                                   {"", "Refresco de cola 2 L", "Present.", "Individual"}});
+        assignment->headerBox->setChecked(true);
+        assignment->boxes[0]->setChecked(false);  // a current value stays
+        QTest::mouseClick(assignment->loadButton, Qt::LeftButton);
+        QCOMPARE(logLines(assignment),
+                 (QStringList{"NUEVO VALOR ASIGNADO\tCloro 950 ml\tLINEA: 2",
+                              "IGNORADO\tRefresco de cola 2 L\tLINEA: 3\tEL ARTICULO YA TIENE VALOR ASIGNADO PARA "
+                              "ESTE CLASIFICADOR",
+                              "TERMINADO"}));
+
+        ArticleLoaderTab* labels = w.tab("tabEtiquetasMicro");
+        w.setWorkbook(labels, {{"", "Taladro inalámbrico 12 V", "Oferta"}, {"", "Taladro inalámbrico 12 V", "Liquidación"}});
+        labels->boxes[1]->setChecked(false);  // no new labels
+        QTest::mouseClick(labels->loadButton, Qt::LeftButton);
+        QCOMPARE(logLines(labels),
+                 (QStringList{"ELIMINAR\tTaladro inalámbrico 12 V\tLINEA: 1\tETIQUETAS PREVIAS DEL ARTICULO",
+                              "NUEVA ETIQUETA ASIGNADA\tTaladro inalámbrico 12 V\tLINEA: 1",
+                              "IGNORADO\tTaladro inalámbrico 12 V\tLINEA: 2\tLA ETIQUETA NO EXISTE", "TERMINADO"}));
+        QCOMPARE(w.query("SELECT V.VALOR FROM ELEMENTOS_CAT_CLASIF E JOIN CLASIFICADORES_CAT_VALORES V "
+                         "ON V.VALOR_CLASIF_ID = E.VALOR_CLASIF_ID WHERE E.ELEMENTO_ID = 219 ORDER BY 1"),
+                 (Rows{{"Oferta"}}));  // its "Marca" went with the values the first tab deleted
+    }
+
     void articleMasterLoadsFromItsTab() {
         Window w(demoCompany_);
         ArticleLoaderTab* tab = w.tab("tabAltaArticulos");
@@ -274,7 +384,7 @@ private slots:
         tab->groups[1]->setItemIndex(1);  // key taken: an x as a suffix
 
         std::vector<QPushButton*> buttons = w.runButtons();
-        QCOMPARE(buttons.size(), std::size_t{6 + 6 + 6});  // six loads and six downloads here, six of places
+        QCOMPARE(buttons.size(), std::size_t{9 + 6 + 6});  // nine loads and six downloads here, six of places
         bool allDisabled = true;
         w.port.onEvents = [&](int) {
             for (QPushButton* b : buttons) allDisabled = allDisabled && !b->isEnabled();
