@@ -1,6 +1,7 @@
 // The loader tabs of the "Artículos" folder: "Alta de Artículos", "Precios Artículos",
-// "Puntos de reorden", "Datos Particulares Artículos", "Crear Juegos" and "Factores de
-// venta". Each is a path field with "Examinar", its template list, its header box and
+// "Puntos de reorden", "Datos Particulares Artículos", "Crear Juegos", "Factores de
+// venta", "Claves artículos", "Claves SAT" and "Impuestos de artículos". Each is a path
+// field with "Examinar", its template list, its header box (when it has one) and
 // options, a load button, its downloads and its log. They differ only in names, options
 // and the core calls, so one tab class is built from each tab's description.
 #pragma once
@@ -118,5 +119,8 @@ QWidget* makeReorderTab(AppContext& context, RunHost& host, QWidget* parent);
 QWidget* makeParticularDataTab(AppContext& context, RunHost& host, QWidget* parent);
 QWidget* makeKitsTab(AppContext& context, RunHost& host, QWidget* parent);
 QWidget* makeSalesFactorsTab(AppContext& context, RunHost& host, QWidget* parent);
+QWidget* makeArticleKeysTab(AppContext& context, RunHost& host, QWidget* parent);
+QWidget* makeSatKeysTab(AppContext& context, RunHost& host, QWidget* parent);
+QWidget* makeArticleTaxesTab(AppContext& context, RunHost& host, QWidget* parent);
 
 }  // namespace velmora
