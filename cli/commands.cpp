@@ -1,6 +1,8 @@
 #include "cli/commands.h"
 
 #include "catalogs/articles/article_download.h"
+#include "catalogs/articles/article_keys.h"
+#include "catalogs/articles/article_taxes.h"
 #include "catalogs/articles/article_master.h"
 #include "catalogs/articles/classifier_assignment.h"
 #include "catalogs/articles/classifiers.h"
@@ -9,6 +11,7 @@
 #include "catalogs/articles/particular_data.h"
 #include "catalogs/articles/prices.h"
 #include "catalogs/articles/reorder.h"
+#include "catalogs/articles/sat_keys.h"
 #include "catalogs/articles/sales_factors.h"
 #include "catalogs/partners/places.h"
 #include "sheet/values.h"
@@ -173,21 +176,30 @@ std::vector<DownloadCommand> articleDownloads() {
 // The radio groups' items as option values, in the order of their items.
 const std::vector<std::string> kDuplicateChoices{"ignorar", "sufijo", "prefijo"};
 
-// The item of a radio group chosen by --name VALUE; the group's default without it.
-template <typename Choice>
-Choice radioOption(const CommandLine& line, const std::string& name) {
-    auto value = line.value(name);
-    if (!value) return Choice{};
-    for (std::size_t i = 0; i < kDuplicateChoices.size(); ++i)
-        if (*value == kDuplicateChoices[i]) return static_cast<Choice>(i);
-    throw UsageError{name + " lleva ignorar, sufijo o prefijo: " + *value};
+// "a, b o c"
+std::string alternatives(const std::vector<std::string>& values) {
+    std::string text;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == values.size() ? " o " : ", ") + values[i];
+    return text;
 }
 
-std::string radioHelp(const char* group, const std::vector<std::string>& items) {
+// The item of a radio group chosen by --name VALUE, VALUE being one of the group's own
+// option values (one per item, in order); the group's default without it.
+template <typename Choice>
+Choice radioOption(const CommandLine& line, const std::string& name, const std::vector<std::string>& values) {
+    auto value = line.value(name);
+    if (!value) return Choice{};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (*value == values[i]) return static_cast<Choice>(i);
+    throw UsageError{name + " lleva " + alternatives(values) + ": " + *value};
+}
+
+std::string radioHelp(const char* group, const std::vector<std::string>& items, const std::vector<std::string>& values) {
     std::string text = std::string(group) + ":";
     for (std::size_t i = 0; i < items.size(); ++i)
-        text += std::string(i ? "," : "") + " " + kDuplicateChoices[i] + " (" + items[i] + ")";
-    return text + "; por omisión " + kDuplicateChoices[0];
+        text += std::string(i ? "," : "") + " " + values[i] + " (" + items[i] + ")";
+    return text + "; por omisión " + values[0];
 }
 
 std::vector<LoadCommand> articleMasterLoads() {
@@ -198,14 +210,14 @@ std::vector<LoadCommand> articleMasterLoads() {
          "LOG_ARTICULOS.TXT en la carpeta del programa.",
          articles::kArticleTemplate,
          {kArticleHeaderOption,
-          {"--duplicados", radioHelp(articles::kDuplicatesGroup, articles::kDuplicatesItems), true},
-          {"--clave-duplicada", radioHelp(articles::kDuplicateKeysGroup, articles::kDuplicateKeysItems), true}},
+          {"--duplicados", radioHelp(articles::kDuplicatesGroup, articles::kDuplicatesItems, kDuplicateChoices), true},
+          {"--clave-duplicada", radioHelp(articles::kDuplicateKeysGroup, articles::kDuplicateKeysItems, kDuplicateChoices), true}},
          [](Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request, const CommandLine& line) {
              articles::ArticleMasterOptions options;
              options.path = request.path;
              options.header = request.header;
-             options.duplicates = radioOption<articles::NameDuplicates>(line, "--duplicados");
-             options.duplicateKeys = radioOption<articles::KeyDuplicates>(line, "--clave-duplicada");
+             options.duplicates = radioOption<articles::NameDuplicates>(line, "--duplicados", kDuplicateChoices);
+             options.duplicateKeys = radioOption<articles::KeyDuplicates>(line, "--clave-duplicada", kDuplicateChoices);
              return articles::loadArticles(dm, port, log, options);
          }},
         {"juegos",
@@ -276,6 +288,60 @@ std::vector<LoadCommand> classifierLoads() {
     };
 }
 
+// ---- "Claves artículos", "Claves SAT" and "Impuestos de artículos"
+
+const std::vector<std::string> kSameArticleChoices{"ignorar", "remplazar", "agregar"};
+
+std::vector<LoadCommand> keyLoads() {
+    return {
+        {"claves",
+         "Claves de artículos existentes por rol de clave, una por fila (pestaña \"Claves artículos\").",
+         articles::kArticleKeyTemplate,
+         {kArticleHeaderOption,
+          {"--crear-rol", articles::kCreateRoleBox},
+          {"--no-sufijo-x", std::string("quita \"") + articles::kSuffixXBox + "\" (marcada por omisión)"},
+          {"--mismo-articulo", radioHelp(articles::kSameArticleGroup, articles::kSameArticleItems, kSameArticleChoices),
+           true}},
+         [](Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request, const CommandLine& line) {
+             articles::ArticleKeyOptions options;
+             options.createRole = line.flag("--crear-rol");
+             options.suffixX = !line.flag("--no-sufijo-x");
+             options.sameArticle = radioOption<articles::SameRoleKey>(line, "--mismo-articulo", kSameArticleChoices);
+             return articles::loadArticleKeys(dm, port, log, request, options);
+         }},
+        {"claves-sat",
+         "Clave SAT de artículos existentes, un artículo por fila (pestaña \"Claves SAT\"). La fila 1 es un dato; "
+         "Ctrl-C no detiene esta carga (un segundo Ctrl-C termina el programa sin grabar nada).",
+         articles::kSatKeyTemplate,
+         {{"--actualizar", articles::kUpdateSatBox}},
+         [](Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request, const CommandLine& line) {
+             return articles::loadSatKeys(dm, port, log, request, {line.flag("--actualizar")});
+         }},
+        {"impuestos",
+         "Impuestos del catálogo asignados a artículos existentes, un par artículo-impuesto por fila (pestaña "
+         "\"Impuestos de artículos\"). La fila 1 es un dato.",
+         articles::kArticleTaxTemplate,
+         {{"--remplazar", std::string(articles::kReplaceTaxesBox) +
+                              " (los impuestos previos del artículo se borran una vez, en su primera fila)"}},
+         [](Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request, const CommandLine& line) {
+             return articles::loadArticleTaxes(dm, port, log, request, {line.flag("--remplazar")});
+         }},
+    };
+}
+
+std::vector<DownloadCommand> keyDownloads() {
+    return {
+        {"claves",
+         "Escribe los artículos con una columna por rol de clave y su primera clave en cada rol (\"Descargar "
+         "claves\").",
+         {},
+         [](Tdm& dm, UserPort& port, const CommandLine&) { return articles::downloadArticleKeys(dm, port); }},
+        {"claves-sat", "Escribe la clave principal, el artículo y la clave SAT de todos los artículos (\"Descargar SAT\").",
+         {},
+         [](Tdm& dm, UserPort& port, const CommandLine&) { return articles::downloadSatKeys(dm, port); }},
+    };
+}
+
 // A table followed by the commands of more tabs.
 template <typename Command>
 std::vector<Command> followedBy(std::vector<Command> commands, std::vector<Command> more) {
@@ -292,7 +358,8 @@ const std::vector<LoadCommand>& loadCommands() {
             placeLoad("estados", "los estados", places::kStateTemplate, places::loadStates),
             placeLoad("ciudades", "las ciudades", places::kCityTemplate, places::loadCities),
         },
-        followedBy<LoadCommand>(articleLoads(), followedBy<LoadCommand>(articleMasterLoads(), classifierLoads())));
+        followedBy<LoadCommand>(articleLoads(),
+                                followedBy<LoadCommand>(articleMasterLoads(), followedBy<LoadCommand>(classifierLoads(), keyLoads()))));
     return commands;
 }
 
@@ -303,7 +370,7 @@ const std::vector<DownloadCommand>& downloadCommands() {
             placeDownload("estados", "los estados con su país", places::downloadStates),
             placeDownload("ciudades", "las ciudades con su estado", places::downloadCities),
         },
-        articleDownloads());
+        followedBy<DownloadCommand>(articleDownloads(), keyDownloads()));
     return commands;
 }
 

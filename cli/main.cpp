@@ -203,6 +203,11 @@ int runLoad(const CommandLine& line, TerminalPort& port) {
         printLoadHelp(*command);
         return kExitOk;
     }
+    const bool headerBox = std::any_of(command->options.begin(), command->options.end(),
+                                       [](const OptionHelp& o) { return o.name == "--encabezados"; });
+    if (line.flag("--encabezados") && !headerBox)
+        throw UsageError{"La carga " + command->name + " no lleva --encabezados: su pestaña no tiene casilla de "
+                         "encabezados y la fila 1 se lee como dato."};
     allowOnly(line, optionNames(command->options, {"--log", "--responder"}));
     if (line.words.size() != 3) throw UsageError{"Uso: velmora-cli cargar " + command->name + " ARCHIVO"};
     requireOptions(line, command->options);

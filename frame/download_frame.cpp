@@ -88,6 +88,16 @@ struct EndSteps {
     }
 };
 
+// The rows the download's query gives, for the progress maximum before the first record
+// is read (the cursor cannot tell). The workbook takes the records actually read.
+int recordCount(Tdm& dm, const Download& download) {
+    db::Statement count(dm.fdConexion, "SELECT COUNT(*) FROM (" + download.sql + ")");
+    if (download.bind) download.bind(count);
+    const int n = count.openFirst(dm.fdOtroTrans) ? count.asInt(0) : 0;
+    count.close();
+    return n;
+}
+
 }  // namespace
 
 DownloadResult runDownload(Tdm& dm, UserPort& port, const Download& download) {
@@ -100,37 +110,41 @@ DownloadResult runDownload(Tdm& dm, UserPort& port, const Download& download) {
     }
 
     dm.fdOtroTrans.restart();
+    std::vector<std::string> headers = download.headers;
+    if (download.begin) download.begin(dm.fdOtroTrans, headers);
     db::Statement fdOtroQry(dm.fdConexion, download.sql);
     if (download.bind) download.bind(fdOtroQry);
-    std::vector<std::vector<std::string>> records;
-    fdOtroQry.open(dm.fdOtroTrans);
-    while (fdOtroQry.fetch()) records.push_back(download.rowTexts ? download.rowTexts(fdOtroQry) : recordTexts(fdOtroQry));
 
     sheet::Spreadsheet workbook;
     EndSteps end{port, workbook};
-    const int rows = static_cast<int>(records.size()) + 1;
+    const int rows = recordCount(dm, download) + 1;
     port.setProgressMaximum(rows);
     port.showProgress();
     sheet::TextTable table;
     table.reserve(rows);
-    table.push_back(download.headers);
+    table.push_back(headers);
+    // Each record is read, turned into its texts (a download's own statements run here)
+    // and counted before the next: a cancel is taken after the current record.
     int position = 0;
-    for (auto& record : records) {
-        table.push_back(std::move(record));
+    fdOtroQry.open(dm.fdOtroTrans);
+    while (fdOtroQry.fetch()) {
+        table.push_back(download.rowTexts ? download.rowTexts(fdOtroQry) : recordTexts(fdOtroQry));
         port.setProgressPosition(++position);
         port.processEvents();
         if (cancelFlag().raised()) {
             cancelFlag().lower();
+            fdOtroQry.close();
             dm.fdOtroTrans.rollback();
             port.message("CANCELADO", "EXPORTACION", Icon::Information);
             return DownloadResult::Cancelled;
         }
     }
-    records.clear();
+    fdOtroQry.close();
 
     workbook.NewWorkbook();
     end.opened = true;
-    workbook.WriteBlock(rows, static_cast<int>(download.headers.size()), std::move(table));
+    const int written = static_cast<int>(table.size());
+    workbook.WriteBlock(written, static_cast<int>(headers.size()), std::move(table));
     workbook.AutoFitColumns();
     workbook.SaveWorkbookAs(*target);
     port.message("Exportado...", "Quorva", Icon::Information);

@@ -6,6 +6,10 @@
 //     d.headers = {"PAIS", "NOMBRE ABREVIADO"};
 //     d.sql = "SELECT NOMBRE, NOMBRE_ABREV FROM PAISES ORDER BY NOMBRE";
 //     DownloadResult result = runDownload(dm, port, d);  // every column as fieldText()
+//
+// A download whose columns come from the database (one per key role) reads them in
+// `begin`, inside fdOtroTrans, and sets its header titles there; `rowTexts` may then run
+// statements of its own per record in the same transaction.
 #pragma once
 
 #include "data/tdm.h"
@@ -26,6 +30,9 @@ struct Download {
     std::function<std::vector<std::string>(const db::Statement&)> rowTexts;
     // Asked before the target file (a price list, a warehouse); false stops the download.
     std::function<bool()> choicesFirst;
+    // Once fdOtroTrans is started, before the query runs: the download's own reads and
+    // prepared statements in that transaction; it may set the header titles.
+    std::function<void(db::Transaction& fdOtroTrans, std::vector<std::string>& headers)> begin;
 };
 
 enum class DownloadResult { Saved, NoTarget, Cancelled, Stopped };

@@ -199,10 +199,12 @@ private:
         transaction_.restart();
         work_.begin(transaction_);
         const int rows = workbook_.RegionRowCount();
+        // A tab without a header box reads row 1 as data, whatever the request says.
+        const bool header = request.header && settings_.headerBox;
         for (int n = 1; n <= rows; ++n) {
             current_ = n;
             if (settings_.watchesCancel && cancelFlag().raised()) return cancelled();
-            if (!(request.header && n == 1)) {
+            if (!(header && n == 1)) {
                 Row row = read(n);
                 if (work_.endsAtEmptyKey() && row[work_.keyColumn()].empty()) break;
                 checkAndHandle(row);

@@ -3,7 +3,9 @@
 #include "app/tabs/article_dialogs.h"
 #include "app/tabs/tab_parts.h"
 #include "catalogs/articles/article_download.h"
+#include "catalogs/articles/article_keys.h"
 #include "catalogs/articles/article_master.h"
+#include "catalogs/articles/article_taxes.h"
 #include "catalogs/articles/classifier_assignment.h"
 #include "catalogs/articles/classifiers.h"
 #include "catalogs/articles/kits.h"
@@ -11,6 +13,7 @@
 #include "catalogs/articles/particular_data.h"
 #include "catalogs/articles/prices.h"
 #include "catalogs/articles/reorder.h"
+#include "catalogs/articles/sat_keys.h"
 #include "catalogs/articles/sales_factors.h"
 
 #include <QCheckBox>
@@ -346,6 +349,72 @@ QWidget* makeSalesFactorsTab(AppContext& context, RunHost& host, QWidget* parent
          .downloads = {{{"btnDescargaFactores", "Descargar Factores"},
                         [](ArticleLoaderTab& tab) { articles::downloadSalesFactors(tab.context.dm, tab.context.port); }}},
          .logBox = "mLogFactor"},
+        context, host, parent);
+}
+
+QWidget* makeArticleKeysTab(AppContext& context, RunHost& host, QWidget* parent) {
+    using namespace articles;
+    return new ArticleLoaderTab(
+        {.objectName = "tabClavesArticulos",
+         .pathField = "edRutaClaves",
+         .browse = {"btnExaminaClavesArt", "Examinar"},
+         .templateList = "ListBox9",
+         .templateLines = &kArticleKeyTemplate,
+         .headerBox = headerBox("cheEncabezadoClaves"),
+         .groups = {{{"rClaveMismoArticulo", kSameArticleGroup}, &kSameArticleItems}},
+         .boxes = {{{"cheRolClaveAgrega", kCreateRoleBox}}, {{"cheConcatenaX", kSuffixXBox}, true}},
+         .notes = {},
+         .load = {{"btnCargaClaves", "Cargar claves"},
+                  [](ArticleLoaderTab& tab) {
+                      loadArticleKeys(tab.context.dm, tab.context.port, tab.log, tab.request(),
+                                      {tab.ticked(0), tab.ticked(1), SameRoleKey(tab.choice(0))});
+                  }},
+         .downloads = {{{"btnDescargaClaves", "Descargar claves"},
+                        [](ArticleLoaderTab& tab) { downloadArticleKeys(tab.context.dm, tab.context.port); }}},
+         .logBox = "mLogClaves"},
+        context, host, parent);
+}
+
+QWidget* makeSatKeysTab(AppContext& context, RunHost& host, QWidget* parent) {
+    using namespace articles;
+    return new ArticleLoaderTab(
+        {.objectName = "ClavesSAT",
+         .pathField = "edClaveSAT",
+         .browse = {"btnExaminaClavesSAT", "Examinar"},
+         .templateList = "ListBox8",
+         .templateLines = &kSatKeyTemplate,
+         .headerBox = {nullptr, nullptr},
+         .groups = {},
+         .boxes = {{{"cheRemplazarSAT", kUpdateSatBox}}},
+         .notes = {},
+         .load = {{"btnClaveSAT", "Cargar claves SAT"},
+                  [](ArticleLoaderTab& tab) {
+                      loadSatKeys(tab.context.dm, tab.context.port, tab.log, tab.request(), {tab.ticked(0)});
+                  }},
+         .downloads = {{{"btnDescargarSAT", "Descargar SAT"},
+                        [](ArticleLoaderTab& tab) { downloadSatKeys(tab.context.dm, tab.context.port); }}},
+         .logBox = "mLogSAT"},
+        context, host, parent);
+}
+
+QWidget* makeArticleTaxesTab(AppContext& context, RunHost& host, QWidget* parent) {
+    using namespace articles;
+    return new ArticleLoaderTab(
+        {.objectName = "ImpuestosArt",
+         .pathField = "edImptos",
+         .browse = {"btnExaminaImpto", "Examinar"},
+         .templateList = "ListBox7",
+         .templateLines = &kArticleTaxTemplate,
+         .headerBox = {nullptr, nullptr},
+         .groups = {},
+         .boxes = {{{"cheRemplazaImptos", kReplaceTaxesBox}}},
+         .notes = {},
+         .load = {{"btnCargaImpuestos", "Cargar Impuestos"},
+                  [](ArticleLoaderTab& tab) {
+                      loadArticleTaxes(tab.context.dm, tab.context.port, tab.log, tab.request(), {tab.ticked(0)});
+                  }},
+         .downloads = {},
+         .logBox = "mLogImpto"},
         context, host, parent);
 }
 

@@ -1,7 +1,8 @@
 // The loader tabs of the "Artículos" folder: "Alta de Artículos", "Precios Artículos",
 // "Puntos de reorden", "Datos Particulares Artículos", "Clasificadores", "Asigna
-// Clasificador al Artículo", "Crear Juegos", "Etiquetas de artículos" and "Factores de
-// venta". Each is a path field with "Examinar", its template list, its header box and
+// Clasificador al Artículo", "Crear Juegos", "Etiquetas de artículos", "Factores de
+// venta", "Claves artículos", "Claves SAT" and "Impuestos de artículos". Each is a path
+// field with "Examinar", its template list, its header box (when it has one) and
 // options, a load button, its downloads and its log. They differ only in names, options
 // and the core calls, so one tab class is built from each tab's description.
 #pragma once
@@ -124,5 +125,8 @@ QWidget* makeClassifierAssignmentTab(AppContext& context, RunHost& host, QWidget
 QWidget* makeKitsTab(AppContext& context, RunHost& host, QWidget* parent);
 QWidget* makeLabelsTab(AppContext& context, RunHost& host, QWidget* parent);
 QWidget* makeSalesFactorsTab(AppContext& context, RunHost& host, QWidget* parent);
+QWidget* makeArticleKeysTab(AppContext& context, RunHost& host, QWidget* parent);
+QWidget* makeSatKeysTab(AppContext& context, RunHost& host, QWidget* parent);
+QWidget* makeArticleTaxesTab(AppContext& context, RunHost& host, QWidget* parent);
 
 }  // namespace velmora

@@ -5,11 +5,14 @@
 #include "app/tabs/article_tabs.h"
 #include "app/tabs/places_tab.h"
 #include "app/tabs/tab_parts.h"
+#include "catalogs/articles/article_keys.h"
 #include "catalogs/articles/article_master.h"
+#include "catalogs/articles/article_taxes.h"
 #include "catalogs/articles/classifier_assignment.h"
 #include "catalogs/articles/classifiers.h"
 #include "catalogs/articles/kits.h"
 #include "catalogs/articles/labels.h"
+#include "catalogs/articles/sat_keys.h"
 #include "data/platform.h"
 #include "erp/creator.h"
 #include "tests/catalogs/article_load_fixture.h"
@@ -384,7 +387,7 @@ private slots:
         tab->groups[1]->setItemIndex(1);  // key taken: an x as a suffix
 
         std::vector<QPushButton*> buttons = w.runButtons();
-        QCOMPARE(buttons.size(), std::size_t{9 + 6 + 6});  // nine loads and six downloads here, six of places
+        QCOMPARE(buttons.size(), std::size_t{12 + 8 + 6});  // twelve loads and eight downloads here, six of places
         bool allDisabled = true;
         w.port.onEvents = [&](int) {
             for (QPushButton* b : buttons) allDisabled = allDisabled && !b->isEnabled();
@@ -512,6 +515,133 @@ private slots:
         QCOMPARE(logLines(tab).back(), QString("TERMINADO"));
         QCOMPARE(w.query("SELECT VIDA_UTIL_DIAS, MARCA_EMPAQUE FROM LIBRES_ARTICULOS WHERE ARTICULO_ID = 212"),
                  (Rows{{"365", "Blanqueador"}}));
+    }
+
+    void keyTabsControlsAndDefaults() {
+        Window w(demoCompany_);
+        const struct {
+            const char* tab;
+            const char* path;
+            const char* browse;
+            const char* list;
+            QStringList templateLines;
+            const char* header;  // nullptr: no header box
+            QStringList boxes, captions;
+            QList<bool> ticked;
+            const char* load;
+            const char* loadCaption;
+            QStringList downloads;
+            const char* log;
+        } tabs[] = {
+            {"tabClavesArticulos", "edRutaClaves", "btnExaminaClavesArt", "ListBox9",
+             {"[A] CLAVE ARTICULO\t", "[B] ARTICULO (*)\t", "[C] NOMBRE_ROL_CLAVE (*)\t",
+              "[D] NUEVA CLAVE DEL ARTICULO (*)\t", "[E] ES CLAVE DE EMPAQUE (S o N)",
+              "[F] CANTIDAD DEL EMPAQUE  (Solo si ES CLAVE DE EMPAQUE = S)"},
+             "cheEncabezadoClaves", {"cheRolClaveAgrega", "cheConcatenaX"},
+             {"Crear Rol Clave si no existe", "Agregar sufijo X si la clave ya existe."}, {false, true},
+             "btnCargaClaves", "Cargar claves", {"Descargar claves"}, "mLogClaves"},
+            {"ClavesSAT", "edClaveSAT", "btnExaminaClavesSAT", "ListBox8",
+             {"[A] CLAVE ARTICULO\t", "[B] ARTICULO (*)\t", "[C] CLAVE SAT (*)"}, nullptr, {"cheRemplazarSAT"},
+             {"Actualizar clave SAT en caso de que exista."}, {false}, "btnClaveSAT", "Cargar claves SAT",
+             {"Descargar SAT"}, "mLogSAT"},
+            {"ImpuestosArt", "edImptos", "btnExaminaImpto", "ListBox7",
+             {"[A] CLAVE ARTICULO\t", "[B] ARTICULO (*)\t", "[C] NOMBRE IMPUESTO(*)",
+              "[D] UNIDADES IMPTO (*SOLO EN CUOTA POR UNIDAD)"},
+             nullptr, {"cheRemplazaImptos"}, {"Remplazar los impuestos previos del artículo"}, {false},
+             "btnCargaImpuestos", "Cargar Impuestos", {}, "mLogImpto"},
+        };
+        for (const auto& t : tabs) {
+            ArticleLoaderTab* tab = w.tab(t.tab);
+            QCOMPARE(tab->pathField->objectName(), QString(t.path));
+            QCOMPARE(tab->browseButton->objectName(), QString(t.browse));
+            QCOMPARE(tab->browseButton->text(), QString("Examinar"));
+            QCOMPARE(itemsOf(tab->findChild<QListWidget*>(t.list)), t.templateLines);
+            if (t.header) {
+                QCOMPARE(tab->headerBox->objectName(), QString(t.header));
+                QCOMPARE(tab->headerBox->text(), QString("El archivo tiene encabezados"));
+                QVERIFY(!tab->headerBox->isChecked());
+            } else {
+                QVERIFY(tab->headerBox == nullptr);
+                QVERIFY(tab->findChildren<QCheckBox*>().size() == tab->boxes.size());
+                QVERIFY(!tab->request().header);
+            }
+            QStringList names, captions;
+            QList<bool> ticked;
+            for (QCheckBox* box : tab->boxes) {
+                names << box->objectName();
+                captions << box->text();
+                ticked << box->isChecked();
+            }
+            QCOMPARE(names, t.boxes);
+            QCOMPARE(captions, t.captions);
+            QCOMPARE(ticked, t.ticked);
+            QCOMPARE(tab->loadButton->objectName(), QString(t.load));
+            QCOMPARE(tab->loadButton->text(), QString(t.loadCaption));
+            QStringList downloads;
+            for (QPushButton* b : tab->downloadButtons) downloads << b->text();
+            QCOMPARE(downloads, t.downloads);
+            QCOMPARE(tab->logBox->objectName(), QString(t.log));
+        }
+        ArticleLoaderTab* keys = w.tab("tabClavesArticulos");
+        QCOMPARE(keys->groups.size(), std::size_t{1});
+        QCOMPARE(keys->groups[0]->objectName(), QString("rClaveMismoArticulo"));
+        QCOMPARE(keys->groups[0]->title(), QString("Claves en el mismo artículo"));
+        QStringList items;
+        for (int i = 0; i < keys->groups[0]->count(); ++i) items << keys->groups[0]->item(i)->text();
+        QCOMPARE(items, (QStringList{"Ignorar si el artículo ya cuenta con clave en el mismo rol",
+                                     "Remplazar la clave actual asignada a este Rol.",
+                                     "Agregar como clave adiciónal aún cuando sea del mismo Rol (no aplica en Clave "
+                                     "Principal)."}));
+        QCOMPARE(keys->choice(0), 0);
+        QCOMPARE(keys->downloadButtons[0]->objectName(), QString("btnDescargaClaves"));
+        QCOMPARE(w.tab("ClavesSAT")->downloadButtons[0]->objectName(), QString("btnDescargarSAT"));
+    }
+
+    void keysLoadAndDownloadFromTheirTab() {
+        Window w(demoCompany_);
+        ArticleLoaderTab* tab = w.tab("tabClavesArticulos");
+        w.setWorkbook(tab, {{"CLAVE", "ARTICULO", "ROL", "CLAVE NUEVA"},
+                            {"", "Cloro 950 ml", "Tarima", "TAR-LIM", "S", "80"},
+                            {"", "Refresco de cola 2 L", "Código de barras", "'7509999999999"}});
+        tab->headerBox->setChecked(true);
+        tab->boxes[0]->setChecked(true);  // "Crear Rol Clave si no existe"
+        tab->groups[0]->setItemIndex(1);  // replace the key in the role
+        QTest::mouseClick(tab->loadButton, Qt::LeftButton);
+        QCOMPARE(logLines(tab),
+                 (QStringList{"NUEVO_ROL_CLAVE\tTarima",
+                              "ACTUALIZADO\tRefresco de cola 2 L\tLINEA: 3\tCLAVE_ACTUALIZADA\t7509999999999",
+                              "TERMINADO"}));
+        QCOMPARE(w.query("SELECT CLAVE_ARTICULO FROM CLAVES_ARTICULOS WHERE ARTICULO_ID = 200 AND ROL_CLAVE_ART_ID = 170"),
+                 (Rows{{"7509999999999"}}));
+
+        Rows keys = w.download(tab->downloadButtons[0], "claves.xlsx");
+        QCOMPARE(w.port.messages.back().text, std::string("Exportado..."));
+        QCOMPARE(keys.size(), std::size_t{25});
+        QCOMPARE(keys[0], (std::vector<std::string>{"Articulo", "Caja", "Clave alterna", "Clave del proveedor",
+                                                    "Clave principal", "Código de barras", "Tarima"}));
+    }
+
+    void satKeysAndTaxesLoadFromTheirTabs() {
+        Window w(demoCompany_);
+        ArticleLoaderTab* sat = w.tab("ClavesSAT");
+        w.setWorkbook(sat, {{"", "Refresco de cola 2 L", "'01010101"}, {"", "Cloro 950 ml", "47131800"}});
+        sat->boxes[0]->setChecked(true);  // "Actualizar clave SAT en caso de que exista."
+        QTest::mouseClick(sat->loadButton, Qt::LeftButton);
+        QCOMPARE(logLines(sat), (QStringList{"TERMINADO"}));
+        QCOMPARE(w.query("SELECT ELEM_ID, CLAVE FROM DATOS_ADICIONALES WHERE ELEM_ID IN (200, 212) ORDER BY 1"),
+                 (Rows{{"200", "01010101"}, {"212", "47131800"}}));
+        Rows keys = w.download(sat->downloadButtons[0], "sat.xlsx");
+        auto cola = std::find_if(keys.begin(), keys.end(), [](const auto& r) { return r[1] == "Refresco de cola 2 L"; });
+        QVERIFY(cola != keys.end());
+        QCOMPARE((*cola)[2], std::string("01010101"));
+
+        ArticleLoaderTab* taxes = w.tab("ImpuestosArt");
+        w.setWorkbook(taxes, {{"", "Refresco de cola 2 L", "IVA 0%"}, {"", "Refresco de cola 2 L", "IEPS 8%"}});
+        taxes->boxes[0]->setChecked(true);  // "Remplazar los impuestos previos del artículo"
+        QTest::mouseClick(taxes->loadButton, Qt::LeftButton);
+        QCOMPARE(logLines(taxes), (QStringList{"TERMINADO"}));
+        QCOMPARE(w.query("SELECT IMPUESTO_ID FROM IMPUESTOS_ARTICULOS WHERE ARTICULO_ID = 200 ORDER BY 1"),
+                 (Rows{{"101"}, {"102"}}));
     }
 
     void salesFactorsLoadFromTheirTab() {

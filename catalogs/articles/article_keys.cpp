@@ -1,0 +1,285 @@
+#include "catalogs/articles/article_keys.h"
+
+#include "catalogs/articles/article_creation.h"
+#include "frame/lookups.h"
+#include "sheet/values.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace velmora::articles {
+
+const std::vector<std::string> kArticleKeyTemplate{
+    "[A] CLAVE ARTICULO\t",
+    "[B] ARTICULO (*)\t",
+    "[C] NOMBRE_ROL_CLAVE (*)\t",
+    "[D] NUEVA CLAVE DEL ARTICULO (*)\t",
+    "[E] ES CLAVE DE EMPAQUE (S o N)",
+    "[F] CANTIDAD DEL EMPAQUE  (Solo si ES CLAVE DE EMPAQUE = S)",
+};
+
+const std::vector<std::string> kSameArticleItems{
+    "Ignorar si el artículo ya cuenta con clave en el mismo rol",
+    "Remplazar la clave actual asignada a este Rol.",
+    "Agregar como clave adiciónal aún cuando sea del mismo Rol (no aplica en Clave Principal).",
+};
+
+namespace {
+
+enum Column { A, B, C, D, E, F };
+
+constexpr std::size_t kRoleNameWidth = 50;  // ROLES_CLAVES_ARTICULOS.NOMBRE
+
+// The statements of one run, all on fdArtTrans.
+struct KeyQueries {
+    explicit KeyQueries(db::Attachment& c)
+        : role(c,
+               "select * from roles_claves_articulos r "
+               "where r.nombre = :c_nombre",
+               "c_nombre", kRoleNameWidth),
+          insertRole(c, "INSERT INTO ROLES_CLAVES_ARTICULOS (ROL_CLAVE_ART_ID, NOMBRE, ES_CLAVE_EMPAQUE, ES_GTIN) "
+                        "VALUES (:ROL_CLAVE_ART_ID, :NOMBRE, :ES_CLAVE_EMPAQUE, :ES_GTIN)"),
+          markRole(c, "UPDATE ROLES_CLAVES_ARTICULOS SET ES_CLAVE_EMPAQUE = :ES_CLAVE_EMPAQUE "
+                      "WHERE ROL_CLAVE_ART_ID = :ROL_CLAVE_ART_ID"),
+          article(c, "SELECT * FROM ARTICULOS WHERE NOMBRE = :NOMBRE",
+                  "SELECT * FROM claves_articulos "
+                  "where CLAVE_ARTICULO = :CLAVE_ARTICULO"),
+          key(c,
+              "SELECT * FROM claves_articulos "
+              "where CLAVE_ARTICULO = :CLAVE_ARTICULO",
+              "CLAVE_ARTICULO", kArticleKeyWidth),
+          keyInRole(c,
+                    "SELECT * FROM claves_articulos "
+                    "where ROL_CLAVE_ART_ID = :ROL_CLAVE_ART_ID "
+                    "and ARTICULO_ID = :ARTICULO_ID "),
+          updateKey(c, "UPDATE CLAVES_ARTICULOS SET CLAVE_ARTICULO = :CLAVE_ARTICULO, "
+                       "CONTENIDO_EMPAQUE = :CONTENIDO_EMPAQUE WHERE CLAVE_ARTICULO_ID = :CLAVE_ARTICULO_ID"),
+          insertKey(c, "INSERT INTO CLAVES_ARTICULOS (CLAVE_ARTICULO_ID, ARTICULO_ID, CLAVE_ARTICULO, "
+                       "ROL_CLAVE_ART_ID, CONTENIDO_EMPAQUE) VALUES (:CLAVE_ARTICULO_ID, :ARTICULO_ID, "
+                       ":CLAVE_ARTICULO, :ROL_CLAVE_ART_ID, :CONTENIDO_EMPAQUE)") {}
+
+    Lookup role;
+    db::Statement insertRole, markRole;
+    ArticleFinder article;
+    Lookup key;
+    db::Statement keyInRole, updateKey, insertKey;
+};
+
+class ArticleKeyRows : public RowWork {
+public:
+    ArticleKeyRows(Tdm& dm, const ArticleKeyOptions& options) : dm_(dm), options_(options) {}
+
+    std::vector<std::string> columns() const override { return {"A", "B", "C", "D", "E", "F"}; }
+    std::size_t keyColumn() const override { return B; }
+    std::vector<std::size_t> requiredColumns() const override { return {C, D}; }
+
+    void begin(db::Transaction& transaction) override {
+        transaction_ = &transaction;
+        q_ = std::make_unique<KeyQueries>(dm_.fdConexion);
+    }
+
+    void row(const Row& r, LoadLog& log) override {
+        // Only an E of exactly "S" marks a packaging role; an empty E means "N".
+        const bool packaging = r[E] == "S";
+        // Empty, or not a number: 1. Stored for every key, packaging role or not.
+        const double content = sheet::ParseFloat(r[F], sheet::Regional::current()).value_or(1);
+
+        const std::optional<std::int64_t> role = resolveRole(r, packaging, log);
+        if (!role) return;
+        if (sheet::ContarCaracteres(r[D]) > kArticleKeyWidth) return reject(r, log, "LA CLAVE NUEVA EXCEDE 20 CARACTERES");
+        const std::int64_t article = q_->article.find(*transaction_, r[B], r[A]);
+        if (article == 0) return reject(r, log, "EL ARTICULO NO EXISTE");
+        std::string key = r[D];
+        if (!freeKey(r, article, key, log)) return;
+        storeKey(r, *role, article, key, content, log);
+    }
+
+private:
+    // "IGNORADO ‹tab› B ‹tab› LINEA: n ‹tab› reason"
+    static void reject(const Row& r, LoadLog& log, const std::string& reason) { log.ignored(r[B], r.number, reason); }
+
+    static std::string line(const char* kind, const Row& r, const std::string& text) {
+        return std::string(kind) + "\t" + r[B] + "\tLINEA: " + std::to_string(r.number) + "\t" + text;
+    }
+
+    // The role named in C: the one the previous row resolved as it is, else looked up
+    // (created when missing and the box asks for it) and re-marked as packaging or not
+    // by E. Nothing when the row is rejected; the remembered role then stays.
+    std::optional<std::int64_t> resolveRole(const Row& r, bool packaging, LoadLog& log) {
+        if (remembered_ && r[C] == remembered_->name) return remembered_->id;
+        if (sheet::ContarCaracteres(r[C]) > kRoleNameWidth) {
+            reject(r, log, "ROL DE LA CLAVE EXCEDE 50 CARACTERES");
+            return std::nullopt;
+        }
+        std::int64_t id = storedRole(r[C]);
+        if (id == 0) {
+            if (!options_.createRole) {
+                reject(r, log, "ROL DE LA CLAVE NO EXISTE");
+                return std::nullopt;
+            }
+            id = dm_.nextCatalogId(*transaction_);
+            q_->insertRole.set("ROL_CLAVE_ART_ID", id)
+                .set("NOMBRE", r[C])
+                .set("ES_CLAVE_EMPAQUE", packaging ? 1 : 0)
+                .set("ES_GTIN", "N")
+                .execute(*transaction_);
+            roleIds_[r[C]] = id;
+            packagingRoles_[id] = packaging;
+            log.add("NUEVO_ROL_CLAVE\t" + r[C]);
+        } else if (packagingRoles_[id] != packaging) {
+            q_->markRole.set("ES_CLAVE_EMPAQUE", packaging ? 1 : 0).set("ROL_CLAVE_ART_ID", id).execute(*transaction_);
+            packagingRoles_[id] = packaging;
+        }
+        remembered_ = RememberedRole{r[C], id};
+        return id;
+    }
+
+    // The id of the role stored under that name, or 0. Each name is asked of the database
+    // once per run; the roles' packaging marks are then kept here as this run sets them.
+    std::int64_t storedRole(const std::string& name) {
+        auto known = roleIds_.find(name);
+        if (known != roleIds_.end()) return known->second;
+        std::int64_t id = 0;
+        if (q_->role.find(*transaction_, name)) {
+            id = q_->role.query().asInt64("ROL_CLAVE_ART_ID");
+            packagingRoles_.try_emplace(id, q_->role.query().asInt64("ES_CLAVE_EMPAQUE") != 0);
+            q_->role.close();
+        }
+        roleIds_[name] = id;
+        return id;
+    }
+
+    // Settles a key no article holds: with the suffix box, an "X" is added while another
+    // article holds it. False when the row ends here (its line logged).
+    bool freeKey(const Row& r, std::int64_t article, std::string& key, LoadLog& log) {
+        for (;;) {
+            if (!q_->key.find(*transaction_, key)) return true;
+            const std::int64_t owner = q_->key.query().asInt64("ARTICULO_ID");
+            q_->key.close();
+            if (!options_.suffixX) {
+                reject(r, log, "LA CLAVE YA EXISTE.");
+                return false;
+            }
+            if (owner == article) {
+                log.add(line("SIN MODIFICAR", r, "LA CLAVE YA PERTENECE AL ARTICULO."));
+                return false;
+            }
+            key += "X";
+            log.add(line("MODIFICADO", r, "SE AGREGO SUFIJO X A LA CLAVE."));
+            if (sheet::ContarCaracteres(key) > kArticleKeyWidth) {
+                reject(r, log, "LA CLAVE NUEVA EXCEDE 20 CARACTERES, AL AGREGAR EL SUFIJO");
+                return false;
+            }
+        }
+    }
+
+    // CLAVE_ARTICULO_ID of the first key the article has in the role.
+    std::optional<std::int64_t> keyInRole(std::int64_t role, std::int64_t article) {
+        q_->keyInRole.set("ROL_CLAVE_ART_ID", role).set("ARTICULO_ID", article);
+        std::optional<std::int64_t> id;
+        if (q_->keyInRole.openFirst(*transaction_)) id = q_->keyInRole.asInt64("CLAVE_ARTICULO_ID");
+        q_->keyInRole.close();
+        return id;
+    }
+
+    void storeKey(const Row& r, std::int64_t role, std::int64_t article, const std::string& key, double content,
+                  LoadLog& log) {
+        switch (options_.sameArticle) {
+        case SameRoleKey::Ignore:
+            if (keyInRole(role, article)) return reject(r, log, "EL ARTICULO YA CONTIENE UNA CLAVE EN ESTE ROL.");
+            return insertKey(role, article, key, content);
+        case SameRoleKey::Replace:
+            if (std::optional<std::int64_t> current = keyInRole(role, article)) {
+                q_->updateKey.set("CLAVE_ARTICULO", key)
+                    .set("CONTENIDO_EMPAQUE", content)
+                    .set("CLAVE_ARTICULO_ID", *current)
+                    .execute(*transaction_);
+                return log.add(line("ACTUALIZADO", r, "CLAVE_ACTUALIZADA\t" + key));
+            }
+            return insertKey(role, article, key, content);
+        case SameRoleKey::Add:
+            if (role == kPrincipalKeyRole && keyInRole(role, article))
+                return reject(r, log, "EL ARTICULO YA CONTIENE CLAVE PRINCIPAL");
+            return insertKey(role, article, key, content);
+        }
+    }
+
+    // An inserted key writes no log line.
+    void insertKey(std::int64_t role, std::int64_t article, const std::string& key, double content) {
+        q_->insertKey.set("CLAVE_ARTICULO_ID", dm_.nextCatalogId(*transaction_))
+            .set("ARTICULO_ID", article)
+            .set("CLAVE_ARTICULO", key)
+            .set("ROL_CLAVE_ART_ID", role)
+            .set("CONTENIDO_EMPAQUE", content)
+            .execute(*transaction_);
+    }
+
+    struct RememberedRole {
+        std::string name;
+        std::int64_t id;
+    };
+
+    Tdm& dm_;
+    const ArticleKeyOptions options_;
+    db::Transaction* transaction_ = nullptr;
+    std::unique_ptr<KeyQueries> q_;
+    std::optional<RememberedRole> remembered_;
+    std::map<std::string, std::int64_t> roleIds_;  // by the name as written; 0: no such role
+    std::map<std::int64_t, bool> packagingRoles_;  // ES_CLAVE_EMPAQUE as this run sees it
+};
+
+// The download's role columns and the statement that reads one cell.
+struct RoleColumns {
+    std::vector<std::int64_t> ids;
+    std::unique_ptr<db::Statement> firstKey;
+    db::Transaction* transaction = nullptr;
+};
+
+}  // namespace
+
+RunResult loadArticleKeys(Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request,
+                          const ArticleKeyOptions& options) {
+    ArticleKeyRows rows(dm, options);
+    return runRowLoader(loaderSettings(Loader::ArticleKeys), dm, port, log, request, rows);
+}
+
+DownloadResult downloadArticleKeys(Tdm& dm, UserPort& port) {
+    auto roles = std::make_shared<RoleColumns>();
+    Download d;
+    d.headers = {"Articulo"};
+    d.sql = "SELECT NOMBRE, ARTICULO_ID FROM ARTICULOS ORDER BY NOMBRE";
+    d.begin = [&dm, roles](db::Transaction& fdOtroTrans, std::vector<std::string>& headers) {
+        db::Statement fdOtroQry(dm.fdConexion,
+                                "SELECT NOMBRE,ROL_CLAVE_ART_ID FROM ROLES_CLAVES_ARTICULOS ORDER BY NOMBRE");
+        fdOtroQry.open(fdOtroTrans);
+        while (fdOtroQry.fetch()) {
+            headers.push_back(fdOtroQry.asString("NOMBRE"));
+            roles->ids.push_back(fdOtroQry.asInt64("ROL_CLAVE_ART_ID"));
+        }
+        roles->firstKey = std::make_unique<db::Statement>(dm.fdConexion,
+                                                          "select c.clave_articulo from claves_articulos c "
+                                                          "where c.articulo_id = :articulo_id "
+                                                          "and c.rol_clave_art_id = :rol_id");
+        roles->transaction = &fdOtroTrans;
+    };
+    // The article's name, then per role "'" + its first key in that role ("'" alone when
+    // it has none): the apostrophe keeps a key such as 00123 as text.
+    d.rowTexts = [roles](const db::Statement& article) {
+        std::vector<std::string> texts;
+        texts.reserve(roles->ids.size() + 1);
+        texts.push_back(cell(article, "NOMBRE"));
+        const std::int64_t id = article.asInt64("ARTICULO_ID");
+        db::Statement& fdOtroQryB = *roles->firstKey;
+        for (std::int64_t role : roles->ids) {
+            fdOtroQryB.set("articulo_id", id).set("rol_id", role);
+            texts.push_back(fdOtroQryB.openFirst(*roles->transaction) ? keyCell(fdOtroQryB, "clave_articulo") : "'");
+            fdOtroQryB.close();
+        }
+        return texts;
+    };
+    return runDownload(dm, port, d);
+}
+
+}  // namespace velmora::articles
