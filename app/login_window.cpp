@@ -49,6 +49,7 @@ TfrmLogin::TfrmLogin(AppContext& context, QWidget* parent) : QDialog(parent), co
     edPass = new QLineEdit(this);
     edPass->setObjectName("edPass");
     edPass->setEchoMode(QLineEdit::Password);
+    edPass->setStyleSheet("lineedit-password-character: 42");  // "*", not the style's dot
     btnAceptar = new QPushButton("Aceptar", this);
     btnAceptar->setObjectName("btnAceptar");
     btnCancelar = new QPushButton("Cancelar", this);

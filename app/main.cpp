@@ -2,6 +2,7 @@
 #include "app/app_context.h"
 #include "app/main_window.h"
 #include "app/qt_port.h"
+#include "data/platform.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -34,6 +35,14 @@ int main(int argc, char** argv) {
         window.hide();
         QTimer::singleShot(0, &app, &QApplication::quit);
     };
+    // SIGTERM and SIGHUP end the program: a run in progress takes its cancel path at its
+    // next row, then the windows close and the connections with them.
+    velmora::platform::installTerminationHandlers();
+    QTimer termination;
+    QObject::connect(&termination, &QTimer::timeout, &app, [&] {
+        if (velmora::platform::terminationRequested()) context.endProgram();
+    });
+    termination.start(200);
     window.show();
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/tab_rows.h"
+
 #include "app/about_box.h"
 #include "app/company_window.h"
 #include "app/login_window.h"
@@ -106,6 +108,7 @@ QWidget* TfrmVelmor::folderPage(const Folder& folder) {
         if (QString(sub.caption) == folder.firstShown) tabs->setCurrentIndex(index);
     }
     auto* layout = new QVBoxLayout(page);
+    layout->addWidget(new TabRows(tabs, page));
     layout->addWidget(tabs, 1);
     if (QString(folder.caption) == "Políticas de descuento") {
         cheActualizarPolitica = new QCheckBox("Actualizar Política", page);

@@ -1,5 +1,7 @@
 #include "app/qt_port.h"
 
+#include "data/platform.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -39,17 +41,23 @@ QString qtFilter(const std::string& filter) {
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
-        filters << parts[i] + " (" + patterns + ")";
+        // "Archivo de texto (*.txt)" already shows its patterns: Qt reads them from the name.
+        filters << (parts[i].contains("(" + patterns + ")") ? parts[i] : parts[i] + " (" + patterns + ")");
     }
     return filters.join(";;");
 }
 
+// While the program is asked to end (SIGTERM, SIGHUP) nobody is there to answer: a box
+// would hold the run and the exit. Messages are skipped, questions answered No, choices
+// cancelled.
 void QtPort::message(const std::string& text, const std::string& title, Icon icon) {
+    if (platform::terminationRequested()) return;
     QMessageBox box(qtIcon(icon), caption(title), messageText(text), QMessageBox::Ok, parent_);
     box.exec();
 }
 
 bool QtPort::askYesNo(const std::string& text, const std::string& title, Icon icon) {
+    if (platform::terminationRequested()) return false;
     QMessageBox box(qtIcon(icon), caption(title), messageText(text), QMessageBox::NoButton, parent_);
     QPushButton* yes = box.addButton("Sí", QMessageBox::YesRole);
     box.addButton("No", QMessageBox::NoRole);
@@ -58,12 +66,14 @@ bool QtPort::askYesNo(const std::string& text, const std::string& title, Icon ic
 }
 
 std::optional<std::string> QtPort::chooseOpenFile(const FileChoice& choice) {
+    if (platform::terminationRequested()) return std::nullopt;
     QString file = QFileDialog::getOpenFileName(parent_, toQt(choice.title), QDir::currentPath(), qtFilter(choice.filter));
     if (file.isEmpty()) return std::nullopt;
     return QDir::toNativeSeparators(file).toStdString();
 }
 
 std::optional<std::string> QtPort::chooseSaveFile(const FileChoice& choice) {
+    if (platform::terminationRequested()) return std::nullopt;
     QFileDialog dialog(parent_, toQt(choice.title), QDir::currentPath(), qtFilter(choice.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(toQt(choice.defaultExtension));
@@ -73,6 +83,7 @@ std::optional<std::string> QtPort::chooseSaveFile(const FileChoice& choice) {
 }
 
 std::optional<std::string> QtPort::chooseFolder(const std::string& title) {
+    if (platform::terminationRequested()) return std::nullopt;
     QString folder = QFileDialog::getExistingDirectory(parent_, toQt(title), QDir::currentPath());
     if (folder.isEmpty()) return std::nullopt;
     return QDir::toNativeSeparators(folder).toStdString();

@@ -5,6 +5,7 @@
 #include "cli/options.h"
 #include "cli/terminal_port.h"
 #include "data/fb.h"
+#include "data/platform.h"
 #include "erp/demo.h"
 
 #include <algorithm>
@@ -255,6 +256,7 @@ int runDownloadCommand(const CommandLine& line, TerminalPort& port) {
 
 int run(const std::vector<std::string>& args) {
     TerminalPort port(std::cerr);
+    platform::installTerminationHandlers();
     try {
         CommandLine line = parseCommandLine(args, valueOptions());
         if (line.words.empty()) {

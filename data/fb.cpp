@@ -443,10 +443,16 @@ struct Message {
 
 // Text parameters are sent as VARCHAR in ISO8859_1, long enough for any value, so
 // that Firebird itself converts and checks them against the column.
-Firebird::IMessageMetadata* inputMetadata(Firebird::IStatement* statement) {
+// `widths` receives, per parameter, the characters the engine expects of a text in
+// ISO8859_1 (0 when unknown), so that an over-long value can be reported by name.
+Firebird::IMessageMetadata* inputMetadata(Firebird::IStatement* statement, std::vector<unsigned>& widths) {
     return guarded([&](auto* st) {
         Firebird::IMessageMetadata* described = statement->getInputMetadata(st);
         unsigned count = described->getCount(st);
+        widths.assign(count, 0);
+        for (unsigned i = 0; i < count; ++i)
+            if (isTextType(described->getType(st, i)) && described->getCharSet(st, i) == kCharsetLatin1)
+                widths[i] = described->getLength(st, i);
         Firebird::IMetadataBuilder* builder = described->getBuilder(st);
         try {
             for (unsigned i = 0; i < count; ++i) {
@@ -589,6 +595,7 @@ struct Statement::Impl {
     Message input;
     Message output;
     std::vector<std::string> parameterNames;
+    std::vector<unsigned> widths;                    // declared text width per parameter, or 0
     std::vector<std::optional<std::string>> blobs;  // pending blob contents per parameter
     bool hasRow = false;
 
@@ -620,12 +627,23 @@ struct Statement::Impl {
         });
     }
 
+    // The engine's own text for an over-long value ("expected length 15, actual 32765")
+    // names neither the value nor its length. Trailing blanks may be cut; the engine does.
+    static void checkWidth(std::string_view name, const std::string& latin1, unsigned width) {
+        if (width == 0 || latin1.size() <= width) return;
+        if (latin1.find_first_not_of(' ', width) == std::string::npos) return;
+        throw Error("El valor de " + std::string(name) + " tiene " + std::to_string(latin1.size()) +
+                    " caracteres y la columna admite " + std::to_string(width) + ": \"" +
+                    latin1ToUtf8(latin1.substr(0, 40)) + (latin1.size() > 40 ? "...\"" : "\""));
+    }
+
     void setText(std::string_view name, std::string_view text) {
         assign(name, [&](const Field& f, unsigned char* data, std::size_t pos) {
             if (f.type == SQL_BLOB) {
                 blobs[pos] = f.subType == 1 ? utf8ToLatin1(text) : std::string(text);
             } else if (isTextType(f.type)) {
                 std::string bytes = f.charset == kCharsetOctets ? std::string(text) : utf8ToLatin1(text);
+                checkWidth(name, bytes, widths[pos]);
                 if (bytes.size() > f.length)
                     throw Error("arithmetic exception, numeric overflow, or string truncation\n-string right "
                                 "truncation");
@@ -778,7 +796,7 @@ Statement::Statement(Attachment& attachment, std::string_view sql) : impl_(std::
     });
     preparing.commit();
     impl_->type = guarded([&](auto* st) { return impl_->statement->getType(st); });
-    impl_->input.describe(inputMetadata(impl_->statement));
+    impl_->input.describe(inputMetadata(impl_->statement, impl_->widths));
     impl_->output.describe(guarded([&](auto* st) { return impl_->statement->getOutputMetadata(st); }));
     if (impl_->input.fields.size() != impl_->parameterNames.size())
         throw Error("Los parámetros de la sentencia no coinciden con sus marcas.");

@@ -1,5 +1,7 @@
 #include "data/platform.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <system_error>
 #include <unistd.h>
@@ -52,5 +54,31 @@ fs::path commonAppDataFolder() {
 #endif
     return "/var/lib";
 }
+
+namespace {
+
+std::atomic<bool> terminationFlag{false};
+bool handlersInstalled = false;
+
+void onTermination(int) { terminationFlag = true; }
+
+}  // namespace
+
+void installTerminationHandlers() {
+#ifndef _WIN32
+    struct sigaction action {};
+    action.sa_handler = onTermination;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+#endif
+    handlersInstalled = true;
+}
+
+void restoreTerminationHandlers() {
+    if (handlersInstalled) installTerminationHandlers();
+}
+
+bool terminationRequested() { return terminationFlag; }
 
 }  // namespace velmora::platform

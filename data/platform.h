@@ -22,4 +22,15 @@ std::filesystem::path writableProgramFolder();
 // platform's own (%PROGRAMDATA% on Windows, /var/lib elsewhere).
 std::filesystem::path commonAppDataFolder();
 
+// SIGTERM and SIGHUP (a session logout, `kill`) ask the program to end: a run in progress
+// takes its cancel path, then the program closes its connections and exits. The embedded
+// Firebird engine installs handlers of its own when it loads, which would shut the
+// connections down under a running load, so these are installed again after every
+// connection.
+void installTerminationHandlers();
+// Installs them again when the program installed them (the data module calls it after
+// connecting); does nothing in a program that never did.
+void restoreTerminationHandlers();
+bool terminationRequested();
+
 }  // namespace velmora::platform

@@ -1,5 +1,7 @@
 #include "data/tdm.h"
 
+#include "data/platform.h"
+
 namespace velmora {
 
 Tdm::Tdm() = default;
@@ -25,6 +27,7 @@ void Tdm::endCompanyWork() {
 void Tdm::connectCompany(const db::ConnectionSettings& settings) {
     disconnectCompany();
     fdConexion.connect(settings);
+    platform::restoreTerminationHandlers();
 }
 
 void Tdm::disconnectCompany() {
@@ -35,6 +38,7 @@ void Tdm::disconnectCompany() {
 void Tdm::connectConfig(const db::ConnectionSettings& settings) {
     disconnectConfig();
     fdConexionConfig.connect(settings);
+    platform::restoreTerminationHandlers();
 }
 
 void Tdm::disconnectConfig() {

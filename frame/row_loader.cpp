@@ -203,7 +203,7 @@ private:
         const bool header = request.header && settings_.headerBox;
         for (int n = 1; n <= rows; ++n) {
             current_ = n;
-            if (settings_.watchesCancel && cancelFlag().raised()) return cancelled();
+            if ((settings_.watchesCancel || cancelFlag().terminating()) && cancelFlag().raised()) return cancelled();
             if (!(header && n == 1)) {
                 Row row = read(n);
                 if (work_.endsAtEmptyKey() && row[work_.keyColumn()].empty()) break;

@@ -3,6 +3,8 @@
 // tests each give their own implementation.
 #pragma once
 
+#include "data/platform.h"
+
 #include <atomic>
 #include <optional>
 #include <string>
@@ -40,11 +42,14 @@ public:
 
 // The one cancel flag of the program, raised by "Cancelar" (or Ctrl-C in a terminal)
 // and read by the runs that watch it.
+// A request to end the program (SIGTERM, SIGHUP) keeps it raised: every run then takes
+// its cancel path, those that do not watch "Cancelar" included.
 class CancelFlag {
 public:
     void raise() { raised_ = true; }
     void lower() { raised_ = false; }
-    bool raised() const { return raised_; }
+    bool raised() const { return raised_ || platform::terminationRequested(); }
+    bool terminating() const { return platform::terminationRequested(); }
 
 private:
     std::atomic<bool> raised_{false};

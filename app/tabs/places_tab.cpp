@@ -17,6 +17,9 @@ namespace velmora {
 
 namespace {
 
+// Rows every block's template list shows, so the three blocks keep their buttons on one line.
+constexpr int kTemplateRows = 4;
+
 // One of the blocks "País", "Estados", "Ciudades": the template and its two buttons.
 QGroupBox* block(const QString& title, const std::vector<std::string>& columns, QPushButton* download,
                  QPushButton* load, QWidget* parent) {
@@ -24,8 +27,10 @@ QGroupBox* block(const QString& title, const std::vector<std::string>& columns, 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(download);
     buttons->addWidget(load);
+    auto* list = templateList(columns, box);
+    list->setFixedHeight(list->sizeHintForRow(0) * kTemplateRows + 2 * list->frameWidth() + 4);
     auto* layout = new QVBoxLayout(box);
-    layout->addWidget(templateList(columns, box));
+    layout->addWidget(list);
     layout->addLayout(buttons);
     return box;
 }

@@ -197,18 +197,24 @@ TEST_F(ArticleKeysTest, ARoleCreatedForARejectedRowStaysUnlessTheRunIsCancelled)
     EXPECT_EQ(allKeys(), keysBefore);
 }
 
-TEST_F(ArticleKeysTest, AKeyTheDatabaseCannotHoldFailsTheRunAndStoresNothing) {
+// A cell ISO8859_1 cannot hold skips its row with a line naming the column and the
+// character; the rows around it are stored.
+TEST_F(ArticleKeysTest, ACellTheDatabaseCannotHoldSkipsItsRow) {
     const std::int64_t roles = allRoles(), keysBefore = allKeys();
-    EXPECT_EQ(load({{"", "Cloro 950 ml", "Rol nuevo", "K-1"}, {"", "Cloro 950 ml", "Código de barras", "K€"}},
+    EXPECT_EQ(load({{"", "Cloro 950 ml", "Rol nuevo", "K-1"},
+                    {"", "Cloro 950 ml", "Código de barras", "K€"},
+                    {"", "Cloro “natural”", "Código de barras", "K-2"},
+                    {"", "Cloro 950 ml", "Rol 10–20", "K-3"},
+                    {"", "Cloro 950 ml", "Código de barras", "K-4"}},
                    {true, true, SameRoleKey::Ignore}),
-              RunResult::Failed);
-    ASSERT_EQ(port.messages.size(), 1u);
-    EXPECT_EQ(port.messages[0].caption, "Quorva");
-    EXPECT_EQ(port.messages[0].text.rfind("Ocurrio un error\r\rError: ", 0), 0u);
-    EXPECT_EQ(log.lines(), (Lines{"NUEVO_ROL_CLAVE\tRol nuevo"}));
-    EXPECT_EQ(allRoles(), roles);
-    EXPECT_EQ(allKeys(), keysBefore);
-    EXPECT_FALSE(port.progressShown);
+              RunResult::Completed);
+    EXPECT_EQ(log.lines(), (Lines{"NUEVO_ROL_CLAVE\tRol nuevo",
+                                  "IGNORADO\tLINEA: 2\tLA COLUMNA D TIENE UN CARACTER QUE LA BASE NO ADMITE: €",
+                                  "IGNORADO\tLINEA: 3\tLA COLUMNA B TIENE UN CARACTER QUE LA BASE NO ADMITE: “",
+                                  "IGNORADO\tLINEA: 4\tLA COLUMNA C TIENE UN CARACTER QUE LA BASE NO ADMITE: –",
+                                  "TERMINADO"}));
+    EXPECT_EQ(allRoles(), roles + 1);
+    EXPECT_EQ(allKeys(), keysBefore + 2);
 }
 
 TEST_F(ArticleKeysTest, HeaderRowIsSkippedWithTheBox) {

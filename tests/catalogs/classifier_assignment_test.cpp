@@ -85,7 +85,7 @@ TEST_F(ClassifierAssignmentTest, EachRowAssignsCreatesOrUpdatesTheArticlesValue)
     EXPECT_EQ(count("SELECT COUNT(*) FROM CLASIFICADORES_CAT WHERE NOMBRE STARTING WITH 'ccc'"), 0);
     EXPECT_EQ(port.messages, (std::vector<Shown>{test::kFinishedBox}));
     ASSERT_EQ(port.saveDialogs.size(), 1u);
-    EXPECT_EQ(port.saveDialogs[0].proposedName, "LOG_ASIG_CLAS_ART.TXT.txt");
+    EXPECT_EQ(port.saveDialogs[0].proposedName, "LOG_ASIG_CLAS_ART.TXT");
 }
 
 TEST_F(ClassifierAssignmentTest, WithoutCreatingOrUpdatingTheRowsAreSkipped) {

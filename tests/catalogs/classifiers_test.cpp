@@ -66,7 +66,7 @@ TEST_F(ClassifiersTest, EveryRowIsReadAndNewClassifiersTakeTheirValues) {
     EXPECT_EQ(value("SELECT MAX(CLASIFICADOR_ID) - GEN_ID(ID_CATALOGOS, 0) FROM CLASIFICADORES_CAT"), "0");
     EXPECT_EQ(port.messages, (std::vector<Shown>{test::kFinishedBox}));
     ASSERT_EQ(port.saveDialogs.size(), 1u);
-    EXPECT_EQ(port.saveDialogs[0].proposedName, "LOG_CLASIFICADORES.TXT.txt");
+    EXPECT_EQ(port.saveDialogs[0].proposedName, "LOG_CLASIFICADORES.TXT");
 }
 
 // A stored classifier loses its old values once per run, however its rows are spread;

@@ -74,7 +74,7 @@ TEST_F(LabelsTest, RowsFindTheirArticleAndLabel) {
     EXPECT_EQ(value("SELECT MAX(VALOR_CLASIF_ID) - GEN_ID(ID_DOCTOS, 0) FROM CLASIFICADORES_CAT_VALORES"), "0");
     EXPECT_EQ(port.messages, (std::vector<Shown>{test::kFinishedBox}));
     ASSERT_EQ(port.saveDialogs.size(), 1u);
-    EXPECT_EQ(port.saveDialogs[0].proposedName, "LOG_ASIG_ETIQUETA_ART.TXT.txt");
+    EXPECT_EQ(port.saveDialogs[0].proposedName, "LOG_ASIG_ETIQUETA_ART.TXT");
 }
 
 // An article's labels are deleted on its first row only; its later rows add theirs.

@@ -1,4 +1,5 @@
 #include "data/platform.h"
+#include "frame/lookups.h"
 #include "frame/row_loader.h"
 #include "tests/support/company_fixture.h"
 
@@ -84,6 +85,51 @@ TEST_F(RowLoaderTest, DirectSaveCancelWritesTheLogInTheProgramFolder) {
     bytes << in.rdbuf();
     EXPECT_EQ(bytes.str(), "NUEVO\tP-\xD1" "and\xFA\r\nSE CANCELO EL PROCESO....\r\n");  // Windows-1252
     std::filesystem::remove(file);
+    EXPECT_EQ(added(), 0);
+}
+
+// Texts pasted from a word processor: ISO8859_1 cannot hold them, so a lookup finds
+// nothing (instead of the statement being refused) and a row holding one is skipped.
+TEST_F(RowLoaderTest, CharactersTheDatabaseCannotHoldAreNotFoundAndSkipTheirRow) {
+    db::Transaction tr(dm.fdConexion);
+    tr.start();
+    Lookup countries(dm.fdConexion, "SELECT PAIS_ID FROM PAISES WHERE NOMBRE = :NOMBRE", "NOMBRE", kCatalogNameWidth);
+    for (const char* text : {"“natural”", "10–20", "México 🇲🇽"}) EXPECT_EQ(countries.id(tr, text, "PAIS_ID"), 0) << text;
+    tr.commit();
+
+    EXPECT_EQ(run(Loader::Prices, {{"P-1", "A"}, {"P-“2”", "B"}, {"P-3", "10–20"}, {"P-4 🙂", "D"}, {"P-5", "E"}}),
+              RunResult::Completed);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "NUEVO\tP-1",
+                               "IGNORADO\tLINEA: 2\tLA COLUMNA A TIENE UN CARACTER QUE LA BASE NO ADMITE: “",
+                               "IGNORADO\tLINEA: 3\tLA COLUMNA B TIENE UN CARACTER QUE LA BASE NO ADMITE: –",
+                               "IGNORADO\tLINEA: 4\tLA COLUMNA A TIENE UN CARACTER QUE LA BASE NO ADMITE: 🙂",
+                               "NUEVO\tP-5",
+                               "TERMINADO",
+                           }));
+    EXPECT_EQ(added(), 2);
+}
+
+// The rows are what the database got: a log that cannot be written is a warning, and the
+// end steps go on.
+TEST_F(RowLoaderTest, ALogThatCannotBeWrittenIsAWarning) {
+    port.saveFiles["Guardar log como..."] = (folder / "no-existe" / "log.txt").string();
+    EXPECT_EQ(run(Loader::Prices, {{"P-1", "A"}}), RunResult::Completed);
+    ASSERT_EQ(port.messages.size(), 2u);
+    EXPECT_EQ(port.messages[0].caption, "Quorva");
+    EXPECT_EQ(port.messages[0].icon, Icon::Warning);
+    EXPECT_EQ(port.messages[0].text.rfind("No se pudo guardar el log: ", 0), 0u) << port.messages[0].text;
+    EXPECT_EQ(port.messages[1], (Shown{"TERMINADO", "EXPORTACION", Icon::Information}));
+    EXPECT_EQ(added(), 1);
+}
+
+// A failure while a row is handled names the worksheet row.
+TEST_F(RowLoaderTest, AFailureInARowNamesTheRow) {
+    EXPECT_EQ(run(Loader::Prices, {{"P-1", "A"}, {"P-2", std::string(30, 'b')}}), RunResult::Failed);
+    ASSERT_EQ(port.messages.size(), 1u);
+    const std::string& text = port.messages[0].text;
+    EXPECT_NE(text.find("El valor de A tiene 30 caracteres y la columna admite"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 9), " (fila 2)") << text;
     EXPECT_EQ(added(), 0);
 }
 

@@ -261,12 +261,17 @@ TEST_F(FbTest, RefusedStatementsFailWithFirebirdsText) {
         EXPECT_NE(text.find("violation of PRIMARY or UNIQUE KEY constraint"), std::string::npos) << text;
         EXPECT_NE(text.find("Ñandú"), std::string::npos) << text;  // the value, readable
     }
+    // An over-long text names the parameter, its length and the column's width; trailing
+    // blanks past the width are cut by the engine, as before.
     try {
         insert.set("ID", 3).set("NOMBRE", std::string(51, 'x')).execute(tr);
         FAIL();
     } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("string right truncation"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("El valor de NOMBRE tiene 51 caracteres y la columna admite 50: \"xxxx", 0),
+                  0u)
+            << e.what();
     }
+    insert.set("ID", 5).set("NOMBRE", std::string(50, 'y') + "   ").execute(tr);
     try {
         Statement bad(attachment, "SELECT NADA FROM NO_EXISTE");
         FAIL();
