@@ -2,7 +2,10 @@
 // in place of message boxes and file dialogs.
 #include "app/company_window.h"
 #include "app/login_window.h"
+#include "app/about_box.h"
 #include "app/main_window.h"
+#include "app/qt_port.h"
+#include "app/tab_rows.h"
 #include "app/tabs/places_tab.h"
 #include "data/platform.h"
 #include "erp/demo.h"
@@ -17,6 +20,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
+#include <QStyle>
+#include <QLabel>
 #include <QtTest>
 
 #include <fstream>
@@ -289,6 +295,59 @@ private slots:
         QCOMPARE(articles->count(), 13);
         QCOMPARE(articles->tabText(12), QString("Imagenes"));
         QVERIFY(window.findChild<PlacesTab*>() != nullptr);
+    }
+
+    // What a user sees of the windows: the password as "*", every sub-page caption at
+    // once (rows of tabs at 1280 x 800), the about box white with its two pictures, the
+    // places blocks' buttons on one line, the save-log dialog's filter shown once.
+    void windowDetails() {
+        Window w;
+        TfrmLogin login(w.context);
+        auto* password = login.findChild<QLineEdit*>("edPass");
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QCOMPARE(password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password), int('*'));
+
+        // Shown, the main window would start the sign-in: each folder's page is shown alone,
+        // at the width the folder has in a 1280 x 800 window.
+        TfrmVelmor window(w.context);
+        for (int folder = 0; folder + 1 < window.pagePrincipal->count(); ++folder) {
+            QWidget* page = window.pagePrincipal->widget(folder);
+            page->setParent(nullptr);
+            page->resize(1180, 700);
+            page->show();
+            QVERIFY(QTest::qWaitForWindowExposed(page));
+            auto* rows = page->findChild<TabRows*>();
+            QVERIFY(rows != nullptr);
+            auto* tabs = page->findChild<QTabWidget*>();
+            QCOMPARE(int(rows->buttons().size()), tabs->count());
+            for (QToolButton* b : rows->buttons()) {
+                QVERIFY2(b->isVisible(), qPrintable(b->text()));
+                QVERIFY2(rows->rect().contains(b->geometry()), qPrintable(b->text()));
+                QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
+            }
+            rows->buttons().back()->click();
+            QCOMPARE(tabs->currentIndex(), tabs->count() - 1);
+            page->hide();
+            page->setParent(window.pagePrincipal);
+        }
+
+        auto* about = window.findChild<TfrmAyudaInfo*>();
+        QCOMPARE(about->palette().color(QPalette::Window), QColor(Qt::white));
+        QVERIFY(about->findChild<QLabel*>("logo") && !about->findChild<QLabel*>("logo")->pixmap().isNull());
+        QVERIFY(about->findChild<QLabel*>("supportPicture") &&
+                !about->findChild<QLabel*>("supportPicture")->pixmap().isNull());
+
+        PlacesTab places(w.context, *static_cast<RunHost*>(&window));
+        places.resize(1280, 700);
+        places.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&places));
+        const int y = places.btnCargaPaises->mapTo(&places, QPoint(0, 0)).y();
+        for (QPushButton* b : {places.btnDescargaPais, places.btnDescargaEdo, places.btnCargaEdo, places.btnDescargaCD,
+                               places.btnCargaCD})
+            QCOMPARE(b->mapTo(&places, QPoint(0, 0)).y(), y);
+
+        QCOMPARE(qtFilter("Archivo de texto (*.txt)|*.txt"), QString("Archivo de texto (*.txt)"));
+        QCOMPARE(qtFilter("Excel|*.xls|Excel XLSX|*.xlsx"), QString("Excel (*.xls);;Excel XLSX (*.xlsx)"));
     }
 
     void placesTabLoadsAndDownloads() {
