@@ -146,6 +146,83 @@ TEST(Reading, DateSystem1904) {
     EXPECT_EQ(ReadOne(parts, "A", 1), "24/12/2020");
 }
 
+TEST(Reading, DateSystemOfTheMainNamespaceOnly) {
+    // Excel 2013 and later repeat workbookPr as an extension element after the
+    // real one; only the spreadsheet namespace's own element counts.
+    const std::string x15 = "http://schemas.microsoft.com/office/spreadsheetml/2010/11/main";
+    struct Case { const char* name; std::string workbookPr; const char* text; };
+    const Case cases[] = {
+        {"extension after the 1904 flag",
+         "<workbookPr date1904=\"1\" defaultThemeVersion=\"166925\"/><extLst><ext uri=\"{B58B0392}\" xmlns:x15=\"" + x15 +
+             "\"><x15:workbookPr chartTrackingRefBase=\"1\"/></ext></extLst>",
+         "25/12/2024"},
+        {"extension in a default namespace of its own",
+         "<workbookPr date1904=\"1\"/><extLst><ext xmlns=\"" + x15 + "\"><workbookPr date1904=\"0\"/></ext></extLst>",
+         "25/12/2024"},
+        {"main namespace under a prefix",
+         std::string("<m:workbookPr xmlns:m=\"") + kMain + "\" date1904=\"1\"/>", "25/12/2024"},
+        {"extension alone", "<x15:workbookPr xmlns:x15=\"" + x15 + "\" date1904=\"1\"/>", "24/12/2020"},
+    };
+    for (const auto& c : cases) {
+        XlsxParts parts;
+        parts.sheet = SheetXml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>44189</v></c></row>");
+        parts.styles = kStyles;
+        parts.workbookPr = c.workbookPr;
+        EXPECT_EQ(ReadOne(parts, "A", 1), c.text) << c.name;
+    }
+}
+
+TEST(Reading, EscapedCharacters) {
+    // "_xHHHH_" carries a UTF-16 unit XML cannot hold; "_x005F_" a literal "_".
+    struct Case { const char* name; const char* written; const char* text; };
+    const Case cases[] = {
+        {"carriage return", "ABC_x000D_\nDEF", "ABC\r\nDEF"},
+        {"tab, lower-case hex", "a_x0009_b_x000d_", "a\tb\r"},
+        {"escaped underscore", "_x005F_x0041_", "_x0041_"},
+        {"surrogate pair", "_xD83D__xDE00_!", "\xF0\x9F\x98\x80!"},
+        {"not escapes", "_x12_ _xZZZZ_ x0041_ _x0041", "_x12_ _xZZZZ_ x0041_ _x0041"},
+    };
+    for (const auto& c : cases) {
+        XlsxParts parts;
+        parts.sheet = SheetXml(std::string("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>") +
+                               "<c r=\"B1\" t=\"inlineStr\"><is><t>" + c.written + "</t></is></c>" +
+                               "<c r=\"C1\" t=\"str\"><f>T(A1)</f><v>" + c.written + "</v></c></row>");
+        parts.sharedStrings = std::string("<sst xmlns=\"") + kMain + "\"><si><t>" + c.written + "</t></si></sst>";
+        for (const char* column : {"A", "B", "C"}) EXPECT_EQ(ReadOne(parts, column, 1), c.text) << c.name << " " << column;
+    }
+}
+
+// A moment (date, time of day or both) reads as the short date of its serial's
+// date part; an elapsed time keeps its number.
+const std::string kTimeStyles =
+    std::string("<styleSheet xmlns=\"") + kMain + "\"><numFmts count=\"4\">"
+    "<numFmt numFmtId=\"164\" formatCode=\"[h]:mm:ss\"/><numFmt numFmtId=\"165\" formatCode=\"mm:ss.0\"/>"
+    "<numFmt numFmtId=\"166\" formatCode=\"h:mm AM/PM\"/><numFmt numFmtId=\"167\" formatCode=\"[mm]:ss\"/></numFmts>"
+    "<cellXfs count=\"7\"><xf numFmtId=\"0\"/><xf numFmtId=\"20\"/><xf numFmtId=\"46\"/><xf numFmtId=\"164\"/>"
+    "<xf numFmtId=\"165\"/><xf numFmtId=\"166\"/><xf numFmtId=\"167\"/></cellXfs></styleSheet>";
+
+struct TimeCase { const char* name; int xf; const char* value; const char* text; };
+const TimeCase kTimeCases[] = {
+    {"built-in h:mm", 1, "12345.6789", "18/10/1933"},
+    {"built-in h:mm, time alone", 1, "0.75", "30/12/1899"},
+    {"custom h:mm AM/PM", 5, "12345.6789", "18/10/1933"},
+    {"custom mm:ss.0", 4, "12345.6789", "18/10/1933"},
+    {"built-in [h]:mm:ss", 2, "12345.6789", "12345.6789"},
+    {"custom [h]:mm:ss", 3, "12345.6789", "12345.6789"},
+    {"custom [mm]:ss", 6, "0.75", "0.75"},
+    {"general", 0, "12345.6789", "12345.6789"},
+};
+
+TEST(Reading, TimeFormats) {
+    for (const auto& c : kTimeCases) {
+        XlsxParts parts;
+        parts.sheet = SheetXml(std::string("<row r=\"1\"><c r=\"A1\" s=\"") + std::to_string(c.xf) + "\"><v>" + c.value +
+                               "</v></c></row>");
+        parts.styles = kTimeStyles;
+        EXPECT_EQ(ReadOne(parts, "A", 1), c.text) << c.name;
+    }
+}
+
 TEST(Reading, RegionalShortDatePattern) {
     XlsxParts parts;
     parts.sheet = SheetXml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45357</v></c></row>");
