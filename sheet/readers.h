@@ -30,8 +30,13 @@ inline const char* kTextTooLong = "Un texto del libro pasa de 32767 caracteres, 
 
 enum class WorkbookFormat { Xlsx, Xls, Unknown };
 
-// Recognised by content: a zip package or a compound file.
+// Recognised by content: a zip package, or a compound file or an older bare
+// BIFF stream (which ReadXls refuses by name).
 WorkbookFormat DetectFormat(const std::string& path);
+
+// Throws a clear text unless `path` names a regular file (a named pipe or a
+// device would make opening it wait for ever).
+void RequireRegularFile(const std::string& path);
 
 SheetCells ReadXlsx(const std::string& path, const ReadLimits& limits = {});
 SheetCells ReadXlsxMemory(const void* data, size_t size, const ReadLimits& limits = {});

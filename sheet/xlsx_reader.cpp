@@ -767,6 +767,7 @@ SheetCells readPackage(const Package& package, const ReadLimits& limits, SheetPa
 }  // namespace
 
 SheetCells ReadXlsx(const std::string& path, const ReadLimits& limits) {
+    RequireRegularFile(path);
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);

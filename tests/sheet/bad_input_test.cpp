@@ -6,6 +6,9 @@
 #include <fstream>
 #include <functional>
 
+#include <sys/stat.h>
+
+#include "biff.h"
 #include "package.h"
 #include "sheet/cfb.h"
 #include "sheet/error.h"
@@ -40,23 +43,7 @@ Parts Without(Parts parts, const std::string& name) {
     return parts;
 }
 
-std::string XlsFrom(const TextTable& table) {
-    TempDir dir;
-    Spreadsheet writer(kPoint);
-    writer.NewWorkbook();
-    writer.WriteBlock(static_cast<int>(table.size()), static_cast<int>(table[0].size()), table);
-    writer.SaveWorkbookAs(dir.file("x.xls"));
-    return ReadFile(dir.file("x.xls"));
-}
-
-// A compound file whose single stream carries another name.
-std::string RenameStream(std::string file, const std::string& name) {
-    size_t dir = 512 + static_cast<size_t>(static_cast<unsigned char>(file[0x30])) * 512 + 128;
-    std::fill(file.begin() + static_cast<long>(dir), file.begin() + static_cast<long>(dir) + 64, '\0');
-    for (size_t i = 0; i < name.size(); ++i) file[dir + i * 2] = name[i];
-    file[dir + 0x40] = static_cast<char>((name.size() + 1) * 2);
-    return file;
-}
+std::string XlsFrom(const TextTable& table) { return CompoundFileWithWorkbook(WrittenStream(table)); }
 
 // Our own .xls with one record of `type` changed by `patch` (offsets in its data).
 std::string PatchedXls(uint16_t type, size_t offset, const std::string& bytes) {
@@ -155,14 +142,27 @@ TEST(BadInput, FailsWithAClearText) {
          [](const std::string& p) { WriteFile(p, XlsFrom({{"x"}}).substr(0, 1000)); }, "dañado"},
         {"xls FORMAT longer than its record",
          [](const std::string& p) { WriteFile(p, PatchedXls(0x041E, 2, "\xFF\xFF")); }, "registro 0x041E"},
-        {"xls shared strings claiming more than they hold",
-         [](const std::string& p) { WriteFile(p, PatchedXls(0x00FC, 4, std::string("\x00\x01\x00\x00", 4))); },
-         "tabla de textos"},
-        {"xls cells outside the sheet's dimensions",
-         [](const std::string& p) { WriteFile(p, PatchedXls(0x0200, 4, std::string("\x00\x00\x00\x00", 4))); },
-         "dimensiones"},
-        {"xls before Excel 97",
-         [](const std::string& p) { WriteFile(p, PatchedXls(0x0809, 0, std::string("\x00\x05", 2))); }, "BIFF8"},
+        {"xls cell past the shared strings",
+         [](const std::string& p) { WriteFile(p, PatchedXls(0x00FD, 6, std::string("\x05\x00\x00\x00", 4))); },
+         "índice de texto compartido no válido: 5"},
+        {"xls of Excel 4.0 in a compound file",
+         [](const std::string& p) { WriteFile(p, PatchedXls(0x0809, 0, std::string("\x00\x04", 2))); },
+         "El archivo es de Excel 4.0 o anterior; ábralo y guárdelo como .xlsx"},
+        {"Excel 4.0 worksheet",  // BOF, DIMENSIONS, NUMBER 12.5 in A1, EOF
+         [](const std::string& p) {
+             WriteFile(p, Record(0x0409, Le16(0) + Le16(0x0010) + Le16(0)) +
+                              Record(0x0200, Le16(0) + Le16(1) + Le16(0) + Le16(1) + Le16(0)) +
+                              Record(0x0203, Le16(0) + Le16(0) + Le16(15) + LeDouble(12.5)) + Record(0x000A, ""));
+         },
+         "El archivo es de Excel 4.0 o anterior; ábralo y guárdelo como .xlsx"},
+        {"Excel 2.1 worksheet",
+         [](const std::string& p) { WriteFile(p, Record(0x0009, Le16(2) + Le16(0x0010)) + Record(0x000A, "")); },
+         "Excel 4.0 o anterior"},
+        {"xls of an unknown BIFF version",
+         [](const std::string& p) { WriteFile(p, PatchedXls(0x0809, 0, std::string("\x00\x07", 2))); }, "dañado"},
+        {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "no es un archivo"},
+        {"named pipe",  // opening it would wait for a writer
+         [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "no es un archivo"},
         {"xls with broken FAT",
          [](const std::string& p) {
              std::string file = XlsFrom({{"x"}});

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "biff.h"
 #include "package.h"
 #include "sheet/cfb.h"
 #include "sheet/error.h"
@@ -293,26 +294,6 @@ TEST(CellText, AddressingErrors) {
 }  // namespace
 
 namespace {
-
-uint16_t U16(const std::string& b, size_t at) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
-}
-
-std::string Record(uint16_t type, const std::string& data) {
-    std::string r;
-    r += static_cast<char>(type & 0xFF);
-    r += static_cast<char>(type >> 8);
-    r += static_cast<char>(data.size() & 0xFF);
-    r += static_cast<char>(data.size() >> 8);
-    return r + data;
-}
-
-// Offset of the record of `type` at or after `from`, walking record headers.
-size_t FindRecord(const std::string& stream, size_t from, uint16_t type) {
-    for (size_t at = from; at + 4 <= stream.size(); at += 4 + U16(stream, at + 2))
-        if (U16(stream, at) == type) return at;
-    return std::string::npos;
-}
 
 std::string ReadWorkbookStream(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
