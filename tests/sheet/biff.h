@@ -1,7 +1,10 @@
 #pragma once
 // Builds and edits the record streams of small .xls workbooks, so a test can
 // say exactly which records a workbook holds.
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -42,15 +45,28 @@ inline std::string WrittenStream(const TextTable& table) {
     return *CompoundFile::parse(bytes)->stream("Workbook");
 }
 
-// Records added to the globals, before the first BOUNDSHEET, whose sheet
-// offsets move with them.
-inline void InsertIntoGlobals(std::string& stream, const std::string& records) {
-    size_t at = FindRecord(stream, 0, 0x0085);
-    stream.insert(at, records);
-    for (size_t b = at + records.size(); (b = FindRecord(stream, b, 0x0085)) != std::string::npos; b += 4 + U16(stream, b + 2)) {
-        uint32_t offset = static_cast<uint32_t>(U16(stream, b + 4) | U16(stream, b + 6) << 16) + static_cast<uint32_t>(records.size());
-        stream.replace(b + 4, 4, Le32(offset));
+// Replaces `length` bytes of the globals at `at` with `records`; the sheets'
+// offsets in their BOUNDSHEET records move with them.
+inline void ReplaceInGlobals(std::string& stream, size_t at, size_t length, const std::string& records) {
+    stream.replace(at, length, records);
+    const long delta = static_cast<long>(records.size()) - static_cast<long>(length);
+    for (size_t b = 0; (b = FindRecord(stream, b, 0x0085)) != std::string::npos && b < FindRecord(stream, 0, 0x000A);
+         b += 4 + U16(stream, b + 2)) {
+        long offset = static_cast<long>(U16(stream, b + 4) | U16(stream, b + 6) << 16) + delta;
+        stream.replace(b + 4, 4, Le32(static_cast<uint32_t>(offset)));
     }
+}
+
+// Records added to the globals, before the first BOUNDSHEET.
+inline void InsertIntoGlobals(std::string& stream, const std::string& records) {
+    ReplaceInGlobals(stream, FindRecord(stream, 0, 0x0085), 0, records);
+}
+
+// The shared-string table (SST and its CONTINUE records) replaced.
+inline void ReplaceSharedStrings(std::string& stream, const std::string& records) {
+    size_t at = FindRecord(stream, 0, 0x00FC), end = at + 4 + U16(stream, at + 2);
+    while (U16(stream, end) == 0x003C) end += 4 + U16(stream, end + 2);
+    ReplaceInGlobals(stream, at, end - at, records);
 }
 
 // Records added at the end of the first sheet, before its EOF.

@@ -356,3 +356,126 @@ TEST(XlsReading, FormulaResultsAsSpreadsheetsCacheThem) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string OpenStream(const std::string& stream, const char* column, int row, const std::string& streamName = "Workbook") {
+    TempDir dir;
+    std::string file = CompoundFileWithWorkbook(stream);
+    if (streamName != "Workbook") file = RenameStream(file, streamName);
+    WriteBytes(dir.file("libro.xls"), file);
+    Spreadsheet book(kPoint);
+    book.OpenWorkbook(dir.file("libro.xls"));
+    return book.CellText(column, row);
+}
+
+// A BIFF8 LABEL or LABELSST cell.
+std::string Label(uint16_t row, uint16_t column, const std::string& latin1) {
+    return Record(0x0204, Le16(row) + Le16(column) + Le16(15) + Le16(static_cast<uint16_t>(latin1.size())) + '\0' + latin1);
+}
+std::string LabelSst(uint16_t row, uint16_t column, uint32_t index) {
+    return Record(0x00FD, Le16(row) + Le16(column) + Le16(15) + Le32(index));
+}
+std::string Number(uint16_t row, uint16_t column, uint16_t xf, double value) {
+    return Record(0x0203, Le16(row) + Le16(column) + Le16(xf) + LeDouble(value));
+}
+
+TEST(XlsReading, TimeFormatsReadAsInXlsx) {
+    // The cell formats of kTimeStyles, in the same order, as XF 17 on.
+    std::string stream = WrittenStream({{"x"}});
+    const uint16_t formats[] = {0, 20, 46, 164, 165, 166, 167};
+    const std::string codes[] = {"[h]:mm:ss", "mm:ss.0", "h:mm AM/PM", "[mm]:ss"};
+    std::string globals;
+    for (uint16_t i = 0; i < 4; ++i)
+        globals += Record(0x041E, Le16(static_cast<uint16_t>(164 + i)) + Le16(static_cast<uint16_t>(codes[i].size())) + '\0' + codes[i]);
+    for (uint16_t f : formats) globals += Record(0x00E0, Le16(0) + Le16(f) + std::string(16, '\0'));
+    InsertIntoGlobals(stream, globals);
+    std::string cells;
+    for (size_t i = 0; i < std::size(kTimeCases); ++i)
+        cells += Number(static_cast<uint16_t>(i), 1, static_cast<uint16_t>(17 + kTimeCases[i].xf), std::stod(kTimeCases[i].value));
+    InsertIntoSheet(stream, cells);
+    for (size_t i = 0; i < std::size(kTimeCases); ++i)
+        EXPECT_EQ(OpenStream(stream, "B", static_cast<int>(i) + 1), kTimeCases[i].text) << kTimeCases[i].name;
+}
+
+TEST(XlsReading, ChartsAndDrawingsInTheSheetCarryNoCell) {
+    // As Excel and LibreOffice save a sheet with an embedded chart: the
+    // drawing and its object, then the chart's own substream (whose records,
+    // even a NUMBER, are no cells of the sheet), then the rest of the sheet.
+    std::string stream = WrittenStream({{"antes"}});
+    std::string chart = Record(0x00EC, std::string(40, '\x0F')) + Record(0x003C, std::string(8, '\x01')) +
+                        Record(0x005D, std::string(26, '\0')) +
+                        Record(0x0809, Le16(0x0600) + Le16(0x0020) + std::string(12, '\0')) +
+                        Record(0x1001, Le16(0)) + Record(0x1002, std::string(16, '\0')) + Number(0, 3, 15, 99) +
+                        Record(0x000A, "");
+    InsertIntoSheet(stream, chart + Label(0, 1, "despu\xE9s") + Number(0, 2, 15, 7));
+    const Expect expected[] = {{"A", 1, "antes"}, {"B", 1, "después"}, {"C", 1, "7"}, {"D", 1, ""}};
+    for (const auto& e : expected) EXPECT_EQ(OpenStream(stream, e.column, e.row), e.text) << e.column;
+}
+
+TEST(XlsReading, SharedStringTables) {
+    // An empty string; a string whose header is cut by a CONTINUE record (as
+    // PHP writers split the table); one whose characters go on in two more
+    // records, each with a flags byte of its own.
+    std::u16string smile = u"\u263A";
+    std::string wideNa = std::string("\xF1\x00" "a\x00", 4);
+    auto table = [&](uint32_t claimed) {
+        return Record(0x00FC, Le32(4) + Le32(claimed) + Le16(0) + '\0' + Le16(3) + '\0' + "uno" + '\x03') +
+               Record(0x003C, std::string("\x00\x00", 2) + "dos" + Le16(7) + '\x01' + wideNa) +
+               Record(0x003C, std::string("\x00", 1) + "nd\xFA ") + Record(0x003C, '\x01' + Le16(0x263A));
+    };
+    for (uint32_t claimed : {4u, 9u}) {  // 9: the header claims more than the table holds
+        std::string stream = WrittenStream({{"x"}});
+        ReplaceSharedStrings(stream, table(claimed));
+        InsertIntoSheet(stream, LabelSst(0, 1, 1) + LabelSst(0, 2, 2) + LabelSst(0, 3, 3));
+        const Expect expected[] = {{"A", 1, ""}, {"B", 1, "uno"}, {"C", 1, "dos"}, {"D", 1, "ñandú ☺"}};
+        for (const auto& e : expected) EXPECT_EQ(OpenStream(stream, e.column, e.row), e.text) << claimed << " " << e.column;
+        InsertIntoSheet(stream, LabelSst(0, 4, 4));  // past the strings held
+        EXPECT_THROW(OpenStream(stream, "A", 1), SheetError) << claimed;
+    }
+}
+
+TEST(XlsReading, CellsOutsideTheDeclaredDimensions) {
+    // Gnumeric writes the last column as 0, other writers are off by one.
+    std::string stream = WrittenStream({{"x", "y"}, {"z"}});
+    size_t dimensions = FindRecord(stream, FindRecord(stream, 0, 0x000A), 0x0200);
+    for (const std::string& claim : {Le32(0) + Le32(2) + Le16(0) + Le16(0), Le32(0) + Le32(1) + Le16(0) + Le16(1)}) {
+        stream.replace(dimensions + 4, claim.size(), claim);
+        std::string withFar = stream;
+        InsertIntoSheet(withFar, Number(60000, 200, 15, 3.5));
+        const Expect expected[] = {{"A", 1, "x"}, {"B", 1, "y"}, {"A", 2, "z"}, {"GS", 60001, "3.5"}};
+        for (const auto& e : expected) EXPECT_EQ(OpenStream(withFar, e.column, e.row), e.text) << e.column << e.row;
+    }
+}
+
+// An Excel 5.0/95 workbook: BIFF5 records, texts in Windows-1252, stream "Book".
+std::string Excel95Stream() {
+    auto bof = [](uint16_t kind) { return Record(0x0809, Le16(0x0500) + Le16(kind) + Le16(0) + Le16(0)); };
+    auto xf = [](uint16_t format) { return Record(0x00E0, Le16(0) + Le16(format) + std::string(12, '\0')); };
+    std::string globals = bof(0x0005) + Record(0x0042, Le16(1252)) + Record(0x0022, Le16(0)) +
+                          Record(0x041E, Le16(164) + '\x0A' + "dd/mm/yyyy") + xf(0) + xf(164) + xf(20) + xf(46);
+    const std::string boundSheet = Le32(0) + std::string("\0\0", 2) + '\x05' + "Hoja1";
+    const size_t offsetAt = globals.size() + 4;
+    globals += Record(0x0085, boundSheet) + Record(0x000A, "");
+    globals.replace(offsetAt, 4, Le32(static_cast<uint32_t>(globals.size())));
+    const std::string camion = "Cami\xF3n \xF1" "and\xFA";
+    std::string sheet = bof(0x0010) + Record(0x0200, Le16(0) + Le16(1) + Le16(0) + Le16(6) + Le16(0)) +
+                        Record(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(static_cast<uint16_t>(camion.size())) + camion) +
+                        Number(0, 1, 0, 12.5) +
+                        Record(0x027E, Le16(0) + Le16(2) + Le16(1) + Le32((45651u << 2) | 2)) +  // RK date
+                        Number(0, 3, 2, 12345.6789) + Number(0, 4, 3, 12345.6789) +
+                        Record(0x0006, Le16(0) + Le16(5) + Le16(0) + std::string("\x00\x00\x00\x00\x00\x00\xFF\xFF", 8) +
+                                           std::string(6, '\0') + Le16(0)) +
+                        Record(0x0207, Le16(3) + "\x80 5") + Record(0x0205, Le16(0) + Le16(6) + Le16(0) + '\x01' + '\0') +
+                        Record(0x000A, "");
+    return globals + sheet;
+}
+
+TEST(XlsReading, Excel95Workbook) {
+    const Expect expected[] = {{"A", 1, "Camión ñandú"}, {"B", 1, "12.5"}, {"C", 1, "25/12/2024"}, {"D", 1, "18/10/1933"},
+                               {"E", 1, "12345.6789"},   {"F", 1, "€ 5"}, {"G", 1, "VERDADERO"}};
+    for (const char* name : {"Book", "Workbook"})
+        for (const auto& e : expected) EXPECT_EQ(OpenStream(Excel95Stream(), e.column, e.row, name), e.text) << name << " " << e.column;
+}
+
+}  // namespace
