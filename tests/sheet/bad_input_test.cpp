@@ -238,6 +238,105 @@ TEST(BadInput, LimitsBoundMemory) {
     EXPECT_EQ(book.RegionRowCount(), 2000);
 }
 
+// Small packages that inflate to 16 megabytes of one character: each is
+// refused at once, with a text that says why.
+TEST(BadInput, OneCharacterBombs) {
+    const std::string sea(16 << 20, 'a');
+    struct Case { const char* name; std::function<void(XlsxParts&, Parts&)> make; const char* text; };
+    const Case cases[] = {
+        {"sheet of one character", [&](XlsxParts& p, Parts&) { p.sheet = sea; }, "texto fuera del elemento raíz"},
+        {"workbook of one character",
+         [&](XlsxParts& p, Parts& parts) {
+             p.sheet = SheetXml("");
+             parts = MakeXlsx(p);
+             for (auto& [name, body] : parts)
+                 if (name == "xl/workbook.xml") body = sea;
+         },
+         "texto fuera del elemento raíz"},
+        {"endless comment in the sheet", [&](XlsxParts& p, Parts&) { p.sheet = "<worksheet><!--" + sea; },
+         "sin un elemento ni texto completo"},
+        {"endless tag in the workbook",
+         [&](XlsxParts& p, Parts& parts) {
+             p.sheet = SheetXml("");
+             parts = MakeXlsx(p);
+             for (auto& [name, body] : parts)
+                 if (name == "xl/workbook.xml") body = "<workbook><sheets><sheet name=\"" + sea;
+         },
+         "sin un elemento ni texto completo"},
+        {"one shared string of 16 million characters",
+         [&](XlsxParts& p, Parts&) {
+             p.sheet = SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>");
+             p.sharedStrings = "<sst><si><t>" + sea + "</t></si></sst>";
+         },
+         "32767 caracteres"},
+        {"one inline string of 16 million characters",
+         [&](XlsxParts& p, Parts&) { p.sheet = SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + sea + "</t></is></c></row>"); },
+         "32767 caracteres"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        XlsxParts p;
+        Parts parts;
+        c.make(p, parts);
+        if (parts.empty()) parts = MakeXlsx(p);
+        WriteZip(dir.file("bomba.xlsx"), parts);
+        Spreadsheet book(kPoint);
+        try {
+            book.OpenWorkbook(dir.file("bomba.xlsx"));
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const SheetError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << c.name << ": " << e.what();
+        }
+    }
+}
+
+TEST(BadInput, XlsTextsAreCappedLikeCells) {
+    // One shared string of 40,000 characters over five records.
+    std::string stream = WrittenStream({{"x"}});
+    std::string table = Record(0x00FC, Le32(1) + Le32(1) + Le16(40000) + '\0' + std::string(8000, 'a'));
+    for (int i = 0; i < 4; ++i) table += Record(0x003C, '\0' + std::string(8000, 'a'));
+    ReplaceSharedStrings(stream, table);
+    TempDir dir;
+    WriteFile(dir.file("largo.xls"), CompoundFileWithWorkbook(stream));
+    Spreadsheet book(kPoint);
+    try {
+        book.OpenWorkbook(dir.file("largo.xls"));
+        ADD_FAILURE() << "no failure";
+    } catch (const SheetError& e) {
+        EXPECT_NE(std::string(e.what()).find("32767 caracteres"), std::string::npos) << e.what();
+    }
+}
+
+TEST(BadInput, MemoryBoundCoversCellsAndTexts) {
+    ReadLimits limits;
+    limits.maxMemoryBytes = 40'000;
+    TempDir dir;
+    std::string cells;  // 4,000 cells: 64,000 bytes
+    for (int r = 1; r <= 2000; ++r) cells += "<row r=\"" + std::to_string(r) + "\"><c><v>1</v></c><c><v>2</v></c></row>";
+    XlsxParts manyCells;
+    manyCells.sheet = SheetXml(cells);
+    WriteZip(dir.file("celdas.xlsx"), MakeXlsx(manyCells));
+    XlsxParts manyTexts;  // 3,000 texts of 10 bytes: 54,000 bytes
+    manyTexts.sheet = SheetXml("");
+    manyTexts.sharedStrings = "<sst>";
+    for (int i = 0; i < 3000; ++i) manyTexts.sharedStrings += "<si><t>texto " + std::to_string(1000 + i) + "</t></si>";
+    manyTexts.sharedStrings += "</sst>";
+    WriteZip(dir.file("textos.xlsx"), MakeXlsx(manyTexts));
+    TextTable table(2000, std::vector<std::string>{"uno", "2"});
+    WriteFile(dir.file("celdas.xls"), XlsFrom(table));
+    for (const char* name : {"celdas.xlsx", "textos.xlsx", "celdas.xls"}) {
+        Spreadsheet book(kPoint, limits);
+        try {
+            book.OpenWorkbook(dir.file(name));
+            ADD_FAILURE() << name << ": no failure";
+        } catch (const SheetError& e) {
+            EXPECT_EQ(std::string(e.what()), "El libro excede la memoria admitida para leerlo (0 MB)") << name;
+        }
+        Spreadsheet unbounded(kPoint);
+        EXPECT_NO_THROW(unbounded.OpenWorkbook(dir.file(name))) << name;
+    }
+}
+
 TEST(BadInput, ZipBombStopsAtTheLimit) {
     TempDir dir;
     XlsxParts parts;
