@@ -640,9 +640,14 @@ SheetCells ReadXls(const std::string& path, const ReadLimits& limits) {
     SheetCells sheet;
     Globals globals = readGlobals(*stream, sheet, limits);
     if (globals.encrypted) throw SheetError("El libro está protegido con contraseña; guárdelo sin contraseña");
-    if (globals.sheetOffsets.empty()) throw SheetError("El libro no tiene hojas");
-    size_t active = globals.activeTab < globals.sheetOffsets.size() && globals.isWorksheet[globals.activeTab]
-                        ? globals.activeTab : 0;
+    // The active tab when it is a worksheet, else the first worksheet (a chart
+    // sheet or a macro sheet holds no cells to load).
+    size_t active = globals.activeTab;
+    if (active >= globals.sheetOffsets.size() || !globals.isWorksheet[active]) {
+        auto first = std::find(globals.isWorksheet.begin(), globals.isWorksheet.end(), true);
+        if (first == globals.isWorksheet.end()) throw SheetError("El libro no tiene hojas");
+        active = static_cast<size_t>(first - globals.isWorksheet.begin());
+    }
     const uint32_t offset = globals.sheetOffsets[active];
     if (offset >= stream->size()) damaged("la hoja activa está fuera del libro");
     std::vector<InlineText> texts = SheetReader(globals, sheet, limits).read(*stream, offset);

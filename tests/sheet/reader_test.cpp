@@ -317,6 +317,18 @@ TEST(XlsReading, ActiveSheetFromWindow1) {
     EXPECT_EQ(book.CellText("A", 1), "hoja que no es la activa");
 }
 
+TEST(XlsReading, ActiveChartSheetGivesTheFirstWorksheet) {
+    TempDir dir;
+    std::string stream = ReadWorkbookStream(Fixture("sample.xls"));
+    stream[FindRecord(stream, 0, 0x003D) + 4 + 10] = 1;  // the second tab, "Otra"...
+    size_t second = FindRecord(stream, FindRecord(stream, 0, 0x0085) + 4, 0x0085);
+    stream[second + 4 + 5] = 2;  // ...saved as a chart sheet
+    WriteCompound(dir.file("grafico.xls"), stream);
+    Spreadsheet book(kPoint);
+    book.OpenWorkbook(dir.file("grafico.xls"));
+    EXPECT_EQ(book.CellText("A", 1), "Clave");
+}
+
 TEST(XlsReading, FormulaResultsAsSpreadsheetsCacheThem) {
     // The records Excel writes for formula cells: the cached result in the
     // FORMULA record, and for a text result a STRING record after it.
