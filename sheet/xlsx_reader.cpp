@@ -108,9 +108,17 @@ std::unique_ptr<Package> openPackage(zip_source_t* source) {
     return std::make_unique<Package>(archive);
 }
 
+// The spreadsheet namespace, transitional or strict; parts written without
+// any namespace are taken as it too.
+bool isMainNamespace(std::string_view uri) {
+    return uri.empty() || uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
+           uri == "http://purl.oclc.org/ooxml/spreadsheetml/main";
+}
+
 // The namespaces declared on the open elements. Extension elements repeat
 // the local names of the main ones (x15:workbookPr after workbookPr), so an
-// element is known by its namespace as well as its name.
+// element is known by its namespace as well as its name. Asked for every
+// element of a sheet: an unprefixed name costs one test.
 class Namespaces {
 public:
     // Takes the declarations of an element opened at `depth`.
@@ -118,48 +126,38 @@ public:
         for (int i = 0; atts[i]; i += 2) {
             const char* name = atts[i];
             if (name[0] != 'x' || std::strncmp(name, "xmlns", 5) != 0 || (name[5] != '\0' && name[5] != ':')) continue;
-            bindings_.push_back({depth, name[5] ? name + 6 : "", atts[i + 1]});
-            if (!name[5]) defaultUri_ = bindings_.back().uri;
+            bindings_.push_back({depth, name[5] ? name + 6 : "", isMainNamespace(atts[i + 1])});
+            if (!name[5]) defaultIsMain_ = bindings_.back().main;
         }
     }
     // Forgets the declarations of the element closed at `depth`.
     void leave(int depth) {
-        bool changed = false;
-        while (!bindings_.empty() && bindings_.back().depth == depth) {
-            bindings_.pop_back();
-            changed = true;
-        }
-        if (changed) {
-            defaultUri_.clear();
-            for (const auto& b : bindings_)
-                if (b.prefix.empty()) defaultUri_ = b.uri;
-        }
+        if (bindings_.empty() || bindings_.back().depth != depth) return;
+        while (!bindings_.empty() && bindings_.back().depth == depth) bindings_.pop_back();
+        defaultIsMain_ = true;
+        for (const auto& b : bindings_)
+            if (b.prefix.empty()) defaultIsMain_ = b.main;
     }
-    // The namespace of a raw element name ("x15:workbookPr"); empty for none.
-    std::string_view of(const char* name, std::string_view local) const {
+    // Whether a raw element name ("x15:workbookPr", "c") is of the
+    // spreadsheet namespace; `local` is its part after the prefix.
+    bool isMain(const char* name, std::string_view local) const {
         size_t prefixLength = static_cast<size_t>(local.data() - name);
-        if (prefixLength == 0) return defaultUri_;
+        if (prefixLength == 0) return defaultIsMain_;
         std::string_view prefix(name, prefixLength - 1);
         for (auto b = bindings_.rbegin(); b != bindings_.rend(); ++b)
-            if (b->prefix == prefix) return b->uri;
-        return "?";  // an undeclared prefix: no namespace of ours
+            if (b->prefix == prefix) return b->main;
+        return false;  // an undeclared prefix
     }
 
 private:
     struct Binding {
         int depth;
-        std::string prefix, uri;
+        std::string prefix;
+        bool main;
     };
     std::vector<Binding> bindings_;
-    std::string defaultUri_;
+    bool defaultIsMain_ = true;
 };
-
-// The spreadsheet namespace, transitional or strict; parts written without
-// any namespace are taken as it too.
-bool isMainNamespace(std::string_view uri) {
-    return uri.empty() || uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
-           uri == "http://purl.oclc.org/ooxml/spreadsheetml/main";
-}
 
 // SAX handler base: the parser stops at the first problem and keeps its text.
 // Workbook parts see only the elements of the spreadsheet namespace.
@@ -185,11 +183,11 @@ public:
         namespaces.enter(atts, depth);
         if (depth > maxDepth) return fail("anidamiento XML excesivo");
         std::string_view local = localName(name);
-        if (!mainOnly || isMainNamespace(namespaces.of(name, local))) start(local, atts);
+        if (!mainOnly || namespaces.isMain(name, local)) start(local, atts);
     }
     void endElement(const char* name) {
         std::string_view local = localName(name);
-        if (!mainOnly || isMainNamespace(namespaces.of(name, local))) end(local);
+        if (!mainOnly || namespaces.isMain(name, local)) end(local);
         namespaces.leave(depth);
         --depth;
     }
