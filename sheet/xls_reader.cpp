@@ -592,6 +592,9 @@ std::string cleanWorkbook(Biff biff, uint16_t codePage, const std::vector<Inline
 void convertInlineTexts(Biff biff, uint16_t codePage, const std::vector<InlineText>& texts, SheetCells& sheet,
                         const ReadLimits& limits) {
     if (texts.empty()) return;
+    // The block has room for as many texts as an .xls sheet has cells; more
+    // can only come from records repeating one address.
+    if (texts.size() > 65536u * 256u) throw SheetError("La hoja tiene demasiadas celdas");
     TempFile clean(CompoundFileWithWorkbook(cleanWorkbook(biff, codePage, texts)));
     const void* handle = nullptr;
     int rc = freexl_open(clean.path().c_str(), &handle);
