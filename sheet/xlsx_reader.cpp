@@ -121,28 +121,27 @@ bool isMainNamespace(std::string_view uri) {
 // element of a sheet: an unprefixed name costs one test.
 class Namespaces {
 public:
-    // Takes the declarations of an element opened at `depth`.
-    void enter(const char** atts, int depth) {
+    // Takes the declarations of an element opened at `depth`; false past a
+    // bound that keeps the lookups short.
+    bool enter(const char** atts, int depth) {
         for (int i = 0; atts[i]; i += 2) {
             const char* name = atts[i];
             if (name[0] != 'x' || std::strncmp(name, "xmlns", 5) != 0 || (name[5] != '\0' && name[5] != ':')) continue;
-            bindings_.push_back({depth, name[5] ? name + 6 : "", isMainNamespace(atts[i + 1])});
-            if (!name[5]) defaultIsMain_ = bindings_.back().main;
+            if (name[5]) bindings_.push_back({depth, name + 6, isMainNamespace(atts[i + 1])});
+            else defaults_.push_back({depth, isMainNamespace(atts[i + 1])});
         }
+        return bindings_.size() + defaults_.size() <= kMaxBindings;
     }
     // Forgets the declarations of the element closed at `depth`.
     void leave(int depth) {
-        if (bindings_.empty() || bindings_.back().depth != depth) return;
         while (!bindings_.empty() && bindings_.back().depth == depth) bindings_.pop_back();
-        defaultIsMain_ = true;
-        for (const auto& b : bindings_)
-            if (b.prefix.empty()) defaultIsMain_ = b.main;
+        while (!defaults_.empty() && defaults_.back().first == depth) defaults_.pop_back();
     }
     // Whether a raw element name ("x15:workbookPr", "c") is of the
     // spreadsheet namespace; `local` is its part after the prefix.
     bool isMain(const char* name, std::string_view local) const {
         size_t prefixLength = static_cast<size_t>(local.data() - name);
-        if (prefixLength == 0) return defaultIsMain_;
+        if (prefixLength == 0) return defaults_.empty() || defaults_.back().second;
         std::string_view prefix(name, prefixLength - 1);
         for (auto b = bindings_.rbegin(); b != bindings_.rend(); ++b)
             if (b->prefix == prefix) return b->main;
@@ -150,13 +149,14 @@ public:
     }
 
 private:
+    static constexpr size_t kMaxBindings = 256;
     struct Binding {
         int depth;
         std::string prefix;
         bool main;
     };
     std::vector<Binding> bindings_;
-    bool defaultIsMain_ = true;
+    std::vector<std::pair<int, bool>> defaults_;  // the default namespace: depth, is the main one
 };
 
 // SAX handler base: the parser stops at the first problem and keeps its text.
@@ -180,7 +180,7 @@ public:
     }
     void startElement(const char* name, const char** atts) {
         ++depth;
-        namespaces.enter(atts, depth);
+        if (!namespaces.enter(atts, depth)) return fail("demasiadas declaraciones de espacios de nombres");
         if (depth > maxDepth) return fail("anidamiento XML excesivo");
         std::string_view local = localName(name);
         if (!mainOnly || namespaces.isMain(name, local)) start(local, atts);
