@@ -129,13 +129,16 @@ public:
             if (name[0] != 'x' || std::strncmp(name, "xmlns", 5) != 0 || (name[5] != '\0' && name[5] != ':')) continue;
             if (name[5]) bindings_.push_back({depth, name + 6, isMainNamespace(atts[i + 1])});
             else defaults_.push_back({depth, isMainNamespace(atts[i + 1])});
+            deepest_ = std::max(deepest_, depth);
         }
         return bindings_.size() + defaults_.size() <= kMaxBindings;
     }
     // Forgets the declarations of the element closed at `depth`.
     void leave(int depth) {
+        if (depth != deepest_) return;  // declared nothing: the common case
         while (!bindings_.empty() && bindings_.back().depth == depth) bindings_.pop_back();
         while (!defaults_.empty() && defaults_.back().first == depth) defaults_.pop_back();
+        deepest_ = std::max(bindings_.empty() ? 0 : bindings_.back().depth, defaults_.empty() ? 0 : defaults_.back().first);
     }
     // Whether a raw element name ("x15:workbookPr", "c") is of the
     // spreadsheet namespace; `local` is its part after the prefix.
@@ -157,6 +160,7 @@ private:
     };
     std::vector<Binding> bindings_;
     std::vector<std::pair<int, bool>> defaults_;  // the default namespace: depth, is the main one
+    int deepest_ = 0;  // the depth of the innermost open element that declares any
 };
 
 // SAX handler base: the parser stops at the first problem and keeps its text.
@@ -646,7 +650,9 @@ private:
         inCell_ = false;
         if (!hasValue_) return;  // formatted but empty
         if (sheet_.cellCount() >= limits_.maxCells) return failLimit("La hoja tiene demasiadas celdas");
-        if (sheet_.memoryBytes() > limits_.maxMemoryBytes) return failLimit(MemoryLimitText(limits_));
+        // Checked every 1024 cells: the cells between add at most 16 KB.
+        if ((sheet_.cellCount() & 1023) == 0 && sheet_.memoryBytes() > limits_.maxMemoryBytes)
+            return failLimit(MemoryLimitText(limits_));
         if (type_ == CellType::Shared) {
             unsigned long index = 0;
             auto [p, ec] = std::from_chars(value_.data(), value_.data() + value_.size(), index);
@@ -672,6 +678,7 @@ private:
     void addText(const std::string& text, bool isError) {
         if (sheet_.texts.bytes() + text.size() > limits_.maxTextBytes)
             return failLimit("Los textos del libro exceden el tamaño admitido");
+        if (sheet_.memoryBytes() + text.size() > limits_.maxMemoryBytes) return failLimit(MemoryLimitText(limits_));
         uint32_t index = sheet_.texts.add(text);
         if (isError) sheet_.addError(row_, column_, index);
         else sheet_.addText(row_, column_, index);
