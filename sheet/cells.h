@@ -63,6 +63,10 @@ public:
     void finish();
 
     size_t cellCount() const { return cells_.size(); }
+    // Bytes held by the cells and the texts, as read so far.
+    uint64_t memoryBytes() const {
+        return cells_.capacity() * sizeof(CellValue) + texts.bytes() + texts.size() * sizeof(uint64_t);
+    }
     // Every cell read, in address order once finish() has run.
     const std::vector<CellValue>& cells() const { return cells_; }
     // Forgets the cells and the texts past the first `keptTexts`

@@ -102,11 +102,13 @@ double SerialFromDate(const Date& date) {
 }
 
 bool IsBuiltInDateFormat(int numFmtId) {
-    return (numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 45 && numFmtId <= 47);
+    // 14-17 dates, 18-21 and 45, 47 times, 22 date and time; 46 is "[h]:mm:ss",
+    // an elapsed time, which keeps its number.
+    return (numFmtId >= 14 && numFmtId <= 22) || numFmtId == 45 || numFmtId == 47;
 }
 
 bool IsDateFormatCode(std::string_view code) {
-    bool day = false, month = false, year = false, hourOrSecond = false;
+    bool dateOrTime = false;
     for (size_t i = 0; i < code.size(); ++i) {
         char c = code[i];
         if (c == '"') {
@@ -116,21 +118,22 @@ bool IsDateFormatCode(std::string_view code) {
         } else if (c == '[') {
             size_t close = code.find(']', i + 1);
             if (close == std::string_view::npos) break;
+            // "[h]", "[mm]", "[ss]": hours, minutes or seconds counted past a
+            // day, a duration rather than a moment. Other brackets are colours,
+            // locales and conditions.
+            std::string_view inside = code.substr(i + 1, close - i - 1);
+            if (!inside.empty() && inside.find_first_not_of("hHmMsS") == std::string_view::npos) return false;
             i = close;
         } else if (c == '\\' || c == '_' || c == '*') {
             ++i;  // the next character is a literal, a padding or a fill
         } else {
             switch (c | 0x20) {
-                case 'd': day = true; break;
-                case 'm': month = true; break;
-                case 'y': year = true; break;
-                case 'h': case 's': hourOrSecond = true; break;
+                case 'd': case 'm': case 'y': case 'h': case 's': dateOrTime = true; break;
                 default: break;
             }
         }
     }
-    // An "m" beside hours or seconds is minutes ("mm:ss", "h:mm").
-    return day || year || (month && !hourOrSecond);
+    return dateOrTime;
 }
 
 std::string DateFormatCode(const Regional& regional) {

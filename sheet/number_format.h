@@ -19,8 +19,9 @@ std::string GeneralNumberText(double value, const Regional& regional);
 std::optional<Date> DateFromSerial(double serial, bool system1904);
 double SerialFromDate(const Date& date);  // 1900 system; years 1900 to 9999
 
-// Built-in formats 14-22 and 45-47, and custom codes holding day, month or
-// year codes outside quotes and brackets.
+// Formats that show a moment (a date, a time of day or both): built-in 14-22,
+// 45 and 47, and custom codes holding day, month, year, hour or second codes
+// outside quotes and brackets. Elapsed times ("[h]:mm:ss") are not moments.
 bool IsBuiltInDateFormat(int numFmtId);
 bool IsDateFormatCode(std::string_view formatCode);
 

@@ -15,13 +15,28 @@ struct ReadLimits {
     uint64_t maxCells = 25'000'000;           // 16 bytes each
     uint64_t maxTexts = 10'000'000;           // entries of the shared-string table
     uint64_t maxTextBytes = 1ull << 30;       // all texts together
+    uint64_t maxMemoryBytes = 1ull << 30;     // what the read sheet holds: cells and texts
     int maxDepth = 64;                   // XML element nesting
 };
 
+// Excel's own bound on the characters of one cell's text.
+inline constexpr size_t kMaxTextChars = 32767;
+
+// The texts the readers give when a workbook passes these bounds.
+inline std::string MemoryLimitText(const ReadLimits& limits) {
+    return "El libro excede la memoria admitida para leerlo (" + std::to_string(limits.maxMemoryBytes >> 20) + " MB)";
+}
+inline const char* kTextTooLong = "Un texto del libro pasa de 32767 caracteres, el máximo de una celda";
+
 enum class WorkbookFormat { Xlsx, Xls, Unknown };
 
-// Recognised by content: a zip package or a compound file.
+// Recognised by content: a zip package, or a compound file or an older bare
+// BIFF stream (which ReadXls refuses by name).
 WorkbookFormat DetectFormat(const std::string& path);
+
+// Throws a clear text unless `path` names a regular file (a named pipe or a
+// device would make opening it wait for ever).
+void RequireRegularFile(const std::string& path);
 
 SheetCells ReadXlsx(const std::string& path, const ReadLimits& limits = {});
 SheetCells ReadXlsxMemory(const void* data, size_t size, const ReadLimits& limits = {});

@@ -65,4 +65,14 @@ std::string Utf16ToUtf8(std::u16string_view s) {
     return out;
 }
 
+size_t Utf16Length(std::string_view text) {
+    size_t units = 0;
+    for (char c : text) {
+        auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80) ++units;  // a lead byte or ASCII
+        if (b >= 0xF0) ++units;           // beyond the BMP: a surrogate pair
+    }
+    return units;
+}
+
 }  // namespace velmora::sheet

@@ -9,4 +9,7 @@ namespace velmora::sheet {
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 
+// Characters as a spreadsheet counts them (UTF-16 units) in UTF-8 text.
+size_t Utf16Length(std::string_view text);
+
 }  // namespace velmora::sheet

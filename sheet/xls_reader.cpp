@@ -1,8 +1,14 @@
-// .xls (BIFF) reader: libfreexl gives the cell values and its date detection;
-// a short scan of our own over the record stream finds what freexl does not
-// tell: the active sheet, encryption, formula results (freexl skips formula
-// cells) and booleans and errors (which it reports as plain integers).
+// .xls (BIFF5 and BIFF8) reader. A walk of our own over the record stream
+// reads the workbook globals (date system, number formats, sheets, the
+// shared-string table) and the active sheet's cells: numbers and dates by
+// their cell format, shared strings, booleans, errors and formula results.
+// The inline texts (LABEL, RSTRING and formula text results), held in the
+// workbook's code page in Excel 95 files, are turned into UTF-8 by libfreexl:
+// it gets a small clean workbook of our own making that holds only those
+// texts, packed into a compact block of cells, and nothing else it could
+// stumble on (charts, drawings, odd DIMENSIONS records).
 #include <freexl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,22 +37,49 @@ uint16_t u16(std::string_view b, size_t at) {
 }
 uint32_t u32(std::string_view b, size_t at) { return u16(b, at) | static_cast<uint32_t>(u16(b, at + 2)) << 16; }
 
+const char* kDamaged = "El archivo .xls está dañado: ";
+
+[[noreturn]] void damaged(const std::string& why) { throw SheetError(kDamaged + why); }
+
+std::string hex(uint16_t v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", v);
+    return b;
+}
+
+enum class Biff { V5, V8 };
+
+// BOF record types of Excel 2.1, 3.0 and 4.0 worksheets, which start the file
+// itself (no compound file around them).
+bool isOldBof(uint16_t type) { return type == 0x0009 || type == 0x0209 || type == 0x0409; }
+
+const char* kOldExcel = "El archivo es de Excel 4.0 o anterior; ábralo y guárdelo como .xlsx";
+
 struct Record {
     uint16_t type;
     std::string_view data;
+    size_t at;  // offset of its header in the stream
 };
 
-// Walks the records of a substream from `offset` to its EOF record.
-template <typename Visit>
-void walkRecords(std::string_view stream, size_t offset, Visit&& visit) {
-    while (offset + 4 <= stream.size()) {
-        uint16_t type = u16(stream, offset), length = u16(stream, offset + 2);
-        if (offset + 4 + length > stream.size()) return;
-        if (!visit(Record{type, stream.substr(offset + 4, length)})) return;
-        if (type == 0x000A) return;  // EOF
-        offset += 4 + static_cast<size_t>(length);
+// The records of the stream from `offset`, each checked to lie inside it.
+class Records {
+public:
+    Records(std::string_view stream, size_t offset) : stream_(stream), at_(offset) {}
+    bool next(Record& r) {
+        if (at_ + 4 > stream_.size()) return false;
+        uint16_t type = u16(stream_, at_), length = u16(stream_, at_ + 2);
+        if (length > kMaxRecord) damaged("registro demasiado largo");
+        if (at_ + 4 + length > stream_.size()) damaged("registro cortado al final del libro");
+        r = Record{type, stream_.substr(at_ + 4, length), at_};
+        at_ += 4 + static_cast<size_t>(length);
+        return true;
     }
-}
+    static constexpr uint16_t kMaxRecord = 8224;
+
+private:
+    std::string_view stream_;
+    size_t at_;
+};
 
 const char* errorText(uint8_t code) {
     switch (code) {
@@ -61,22 +94,6 @@ const char* errorText(uint8_t code) {
     }
 }
 
-// The cached result of a formula cell, or a boolean or error constant.
-struct OwnValue {
-    enum class Kind { Number, Date, Text, Bool, Error } kind;
-    double number = 0;
-    Date date;
-    std::string text;
-    uint8_t code = 0;
-};
-
-struct BiffFacts {
-    bool encrypted = false;
-    bool date1904 = false;
-    std::string activeSheetName;
-    std::map<std::pair<uint32_t, uint32_t>, OwnValue> ownValues;  // (row, column), zero-based
-};
-
 std::string unicodeText(std::string_view data, size_t at, size_t count, bool wide) {
     std::u16string units;
     for (size_t i = 0; i < count; ++i, at += wide ? 2 : 1) {
@@ -86,12 +103,7 @@ std::string unicodeText(std::string_view data, size_t at, size_t count, bool wid
     return Utf16ToUtf8(units);
 }
 
-std::string sheetName(std::string_view data) {
-    if (data.size() < 8) return {};
-    return unicodeText(data, 8, static_cast<unsigned char>(data[6]), (static_cast<unsigned char>(data[7]) & 1) != 0);
-}
-
-// Which cell formats show dates: built-in ones by number, custom ones by code.
+// Which cell formats show moments: built-in ones by number, custom ones by code.
 struct FormatTable {
     std::vector<uint16_t> xfFormat;
     std::map<uint16_t, bool> customIsDate;
@@ -102,254 +114,374 @@ struct FormatTable {
     }
 };
 
-void readFormulaResult(const Record& r, const FormatTable& formats, bool date1904, BiffFacts& facts,
-                       std::pair<uint32_t, uint32_t>& pendingString) {
-    std::pair<uint32_t, uint32_t> cell{u16(r.data, 0), u16(r.data, 2)};
-    OwnValue v{};
-    if (u16(r.data, 12) != 0xFFFF) {
-        std::memcpy(&v.number, r.data.data() + 6, 8);
-        v.kind = OwnValue::Kind::Number;
-        if (formats.isDate(u16(r.data, 4))) {
-            if (auto date = DateFromSerial(v.number, date1904)) {
-                v.kind = OwnValue::Kind::Date;
-                v.date = *date;
-            }
-        }
-    } else {
-        switch (static_cast<uint8_t>(r.data[6])) {
-            case 0: pendingString = cell; return;  // the text follows in a STRING record
-            case 1: v.kind = OwnValue::Kind::Bool; v.code = static_cast<uint8_t>(r.data[8]); break;
-            case 2: v.kind = OwnValue::Kind::Error; v.code = static_cast<uint8_t>(r.data[8]); break;
-            case 3: v.kind = OwnValue::Kind::Text; break;
-            default: return;
-        }
-    }
-    facts.ownValues[cell] = v;
+// Texts in the workbook's code page, compared only by their ASCII date and
+// time codes: every byte above 0x7F is taken as a letter that is no code.
+std::string latinText(std::string_view bytes) {
+    std::u16string units;
+    for (char c : bytes) units += static_cast<char16_t>(static_cast<unsigned char>(c));
+    return Utf16ToUtf8(units);
 }
 
-BiffFacts scanBiff(std::string_view stream) {
-    BiffFacts facts;
+struct Globals {
+    Biff biff = Biff::V8;
+    bool encrypted = false;
+    bool date1904 = false;
+    uint16_t codePage = 0;
     FormatTable formats;
-    uint16_t activeTab = 0;
-    std::vector<std::pair<uint32_t, std::string>> sheets;  // substream offset, name
+    size_t sharedStrings = 0;  // texts of the table, first in the sheet's text pool
+    std::vector<uint32_t> sheetOffsets;
     std::vector<bool> isWorksheet;
-    walkRecords(stream, 0, [&](const Record& r) {
-        if (r.type == 0x002F) facts.encrypted = true;                                   // FILEPASS
-        if (r.type == 0x0022 && r.data.size() >= 2) facts.date1904 = u16(r.data, 0) == 1;  // DATEMODE
-        if (r.type == 0x003D && r.data.size() >= 12) activeTab = u16(r.data, 10);        // WINDOW1
-        if (r.type == 0x00E0 && r.data.size() >= 4) formats.xfFormat.push_back(u16(r.data, 2));  // XF
-        if (r.type == 0x041E && r.data.size() >= 5)                                      // FORMAT
-            formats.customIsDate[u16(r.data, 0)] =
-                IsDateFormatCode(unicodeText(r.data, 5, u16(r.data, 2), (static_cast<unsigned char>(r.data[4]) & 1) != 0));
-        if (r.type == 0x0085 && r.data.size() >= 8) {                                    // BOUNDSHEET
-            sheets.push_back({u32(r.data, 0), sheetName(r.data)});
-            isWorksheet.push_back(static_cast<unsigned char>(r.data[5]) == 0);
-        }
-        return true;
-    });
-    if (sheets.empty()) return facts;
-    size_t active = activeTab < sheets.size() && isWorksheet[activeTab] ? activeTab : 0;
-    facts.activeSheetName = sheets[active].second;
-    std::pair<uint32_t, uint32_t> pendingString{UINT32_MAX, UINT32_MAX};
-    walkRecords(stream, sheets[active].first, [&](const Record& r) {
-        if (r.type == 0x0205 && r.data.size() >= 8) {  // BOOLERR
-            OwnValue v{};
-            v.kind = r.data[7] != 0 ? OwnValue::Kind::Error : OwnValue::Kind::Bool;
-            v.code = static_cast<uint8_t>(r.data[6]);
-            facts.ownValues[{u16(r.data, 0), u16(r.data, 2)}] = v;
-        } else if (r.type == 0x0006 && r.data.size() >= 14) {  // FORMULA
-            readFormulaResult(r, formats, facts.date1904, facts, pendingString);
-        } else if (r.type == 0x0207 && r.data.size() >= 3 && pendingString.first != UINT32_MAX) {  // STRING
-            OwnValue v{};
-            v.kind = OwnValue::Kind::Text;
-            v.text = unicodeText(r.data, 3, u16(r.data, 0), (static_cast<unsigned char>(r.data[2]) & 1) != 0);
-            facts.ownValues[pendingString] = v;
-            pendingString = {UINT32_MAX, UINT32_MAX};
-        }
-        return true;
-    });
-    return facts;
-}
+    uint16_t activeTab = 0;
+};
 
-// freexl trusts the lengths inside records (a FORMAT record claiming more
-// characters than it holds makes it read past its buffer), so every record it
-// reads is checked first. Returns the first problem found, empty when sound.
-class RecordCheck {
+// The shared-string table and its CONTINUE records, read string by string
+// into the pool. A table that holds fewer strings than its header claims (a
+// known writer fault that Excel forgives) gives the strings it holds.
+class SharedStringReader {
 public:
-    RecordCheck(std::string_view stream, uint64_t maxCells) : stream_(stream), maxCells_(maxCells) {}
+    SharedStringReader(std::vector<std::string_view> pieces) : pieces_(std::move(pieces)) {}
 
-    std::string run() {
-        if (stream_.size() < 8 || u16(stream_, 0) != 0x0809 || u16(stream_, 2) < 4 || u16(stream_, 4) != 0x0600)
-            return "sólo se admiten libros de Excel 97 o posterior (BIFF8)";
-        size_t at = 0;
-        while (at + 4 <= stream_.size()) {
-            uint16_t type = u16(stream_, at), length = u16(stream_, at + 2);
-            if (length > kMaxRecord) return "registro demasiado largo";
-            if (at + 4 + length > stream_.size()) return "registro cortado al final del libro";
-            std::string_view data = stream_.substr(at + 4, length);
-            if (type == 0x00FC) {
-                std::string why = checkSharedStrings(at);
-                if (!why.empty()) return why;
-            } else if (!recordIsSound(type, data)) {
-                return "registro 0x" + hex(type) + " no válido";
-            }
-            if (std::string why = checkCellPlace(type, data); !why.empty()) return why;
-            at += 4 + static_cast<size_t>(length);
+    void readInto(SheetCells& sheet, const ReadLimits& limits) {
+        if (pieces_.empty() || pieces_[0].size() < 8) return;
+        const uint32_t claimed = u32(pieces_[0], 4);
+        pos_ = 8;
+        for (uint32_t i = 0; i < claimed; ++i) {
+            std::u16string text;
+            if (!readString(text)) return;
+            if (text.size() > kMaxTextChars) throw SheetError(kTextTooLong);
+            if (sheet.texts.size() >= limits.maxTexts) throw SheetError("La tabla de textos compartidos es demasiado grande");
+            sheet.texts.add(Utf16ToUtf8(text));
+            if (sheet.texts.bytes() > limits.maxTextBytes) throw SheetError("Los textos del libro exceden el tamaño admitido");
+            if (sheet.memoryBytes() > limits.maxMemoryBytes) throw SheetError(MemoryLimitText(limits));
         }
-        return {};
     }
 
 private:
-    static constexpr uint16_t kMaxRecord = 8224;
-
-    // freexl sizes a sheet's cell table from its DIMENSIONS record and then
-    // stores cells into it: one DIMENSIONS per sheet, before its cells, and
-    // every cell inside it.
-    std::string checkCellPlace(uint16_t type, std::string_view d) {
-        if (type == 0x0809) {
-            dimensionsSeen_ = false;
-            rows_ = columns_ = 0;
-            return {};
-        }
-        if (type == 0x0200) {
-            uint32_t firstRow = u32(d, 0), endRow = u32(d, 4);
-            uint16_t firstColumn = u16(d, 8), endColumn = u16(d, 10);
-            if (dimensionsSeen_ || firstRow > endRow || endRow > 65536 || firstColumn > endColumn || endColumn > 256)
-                return "registro DIMENSIONS no válido";
-            // freexl allocates the whole rectangle from row 1 and column A.
-            if (static_cast<uint64_t>(endRow) * endColumn > maxCells_) return "la hoja tiene demasiadas celdas";
-            dimensionsSeen_ = true;
-            rows_ = endRow;
-            columns_ = endColumn;
-            return {};
-        }
-        uint32_t row = 0, firstColumn = 0, lastColumn = 0;
-        switch (type) {
-            case 0x0203: case 0x027E: case 0x00FD: case 0x0204: case 0x00D6: case 0x0205: case 0x0006: case 0x0201:
-                row = u16(d, 0);
-                firstColumn = lastColumn = u16(d, 2);
-                break;
-            case 0x00BD: case 0x00BE:  // MULRK, MULBLANK: row, first column, ..., last column
-                if (d.size() < 6) return "registro 0x" + hex(type) + " no válido";
-                row = u16(d, 0);
-                firstColumn = u16(d, 2);
-                lastColumn = u16(d, d.size() - 2);
-                if (lastColumn < firstColumn ||
-                    (type == 0x00BD && (d.size() - 6) / 6 != lastColumn - firstColumn + 1))
-                    return "registro 0x" + hex(type) + " no válido";
-                break;
-            default: return {};
-        }
-        if (!dimensionsSeen_ || row >= rows_ || lastColumn >= columns_)
-            return "celda fuera de las dimensiones de la hoja";
-        return {};
+    bool nextByte(uint8_t& out) {
+        while (piece_ < pieces_.size() && pos_ >= pieces_[piece_].size()) { ++piece_; pos_ = 0; }
+        if (piece_ >= pieces_.size()) return false;
+        out = static_cast<uint8_t>(pieces_[piece_][pos_++]);
+        return true;
     }
-
-    static std::string hex(uint16_t v) {
-        char b[8];
-        std::snprintf(b, sizeof b, "%04X", v);
-        return b;
-    }
-
-    // A string of `count` characters whose flags byte is at `flagsAt` fits in `data`.
-    static bool stringFits(std::string_view data, size_t flagsAt, size_t count) {
-        if (flagsAt >= data.size()) return count == 0 && flagsAt <= data.size();
-        size_t width = (static_cast<unsigned char>(data[flagsAt]) & 1) ? 2 : 1;
-        return flagsAt + 1 + count * width <= data.size();
-    }
-
-    static bool recordIsSound(uint16_t type, std::string_view d) {
-        switch (type) {
-            case 0x0809: return d.size() >= 8;                                              // BOF
-            case 0x0042: case 0x0022: return d.size() >= 2;                                 // CODEPAGE, DATEMODE
-            case 0x00E0: return d.size() >= 20;                                             // XF
-            case 0x041E: return d.size() >= 5 && stringFits(d, 4, u16(d, 2));              // FORMAT
-            case 0x0085: return d.size() >= 8 && stringFits(d, 7, static_cast<unsigned char>(d[6]));  // BOUNDSHEET
-            case 0x0200: return d.size() >= 14;                                             // DIMENSIONS
-            case 0x0203: return d.size() >= 14;                                             // NUMBER
-            case 0x027E: return d.size() >= 10;                                             // RK
-            case 0x00BD: return d.size() >= 6 && (d.size() - 6) % 6 == 0;                   // MULRK
-            case 0x00FD: return d.size() >= 10;                                             // LABELSST
-            case 0x0205: return d.size() >= 8;                                              // BOOLERR
-            case 0x0204: case 0x00D6: return d.size() >= 9 && stringFits(d, 8, u16(d, 6));  // LABEL, RSTRING
-            case 0x0006: return d.size() >= 20;                                             // FORMULA
-            case 0x0207: return d.size() >= 3 && stringFits(d, 2, u16(d, 0));               // STRING
-            case 0x0201: return d.size() >= 6;                                              // BLANK
-            case 0x00BE: return d.size() >= 6;                                              // MULBLANK
-            default: return true;
-        }
-    }
-
-    // The shared-string table and its CONTINUE records, walked string by
-    // string: every claimed string must be there, and nothing may overrun.
-    std::string checkSharedStrings(size_t sstAt) {
-        std::vector<std::string_view> pieces;
-        for (size_t at = sstAt; at + 4 <= stream_.size();) {
-            uint16_t type = u16(stream_, at), length = u16(stream_, at + 2);
-            if ((at != sstAt && type != 0x003C) || length > kMaxRecord || at + 4 + length > stream_.size()) break;
-            pieces.push_back(stream_.substr(at + 4, length));
-            at += 4 + static_cast<size_t>(length);
-        }
-        size_t piece = 0, pos = 8;
-        if (pieces[0].size() < 8) return "tabla de textos dañada";
-        const uint32_t unique = u32(pieces[0], 4);
-        auto take = [&](size_t n) -> bool {  // skips n bytes of non-character data
-            while (n > 0) {
-                if (piece >= pieces.size()) return false;
-                size_t room = pieces[piece].size() - pos;
-                size_t step = std::min(room, n);
-                pos += step;
+    bool skip(size_t n) {
+        uint8_t ignored;
+        while (n > 0) {
+            if (piece_ < pieces_.size() && pos_ < pieces_[piece_].size()) {
+                size_t step = std::min(n, pieces_[piece_].size() - pos_);
+                pos_ += step;
                 n -= step;
-                if (pos == pieces[piece].size() && n > 0) { ++piece; pos = 0; }
+            } else if (!nextByte(ignored)) {
+                return false;
+            } else {
+                --n;
             }
-            return true;
-        };
-        auto nextByte = [&](uint8_t& out) -> bool {
-            while (piece < pieces.size() && pos >= pieces[piece].size()) { ++piece; pos = 0; }
-            if (piece >= pieces.size()) return false;
-            out = static_cast<uint8_t>(pieces[piece][pos++]);
-            return true;
-        };
-        for (uint32_t i = 0; i < unique; ++i) {
-            uint8_t lo, hi, flags;
-            if (!nextByte(lo) || !nextByte(hi) || !nextByte(flags)) return "tabla de textos dañada";
-            size_t chars = lo | static_cast<size_t>(hi) << 8;
-            size_t runs = 0, ext = 0;
-            if (flags & 0x08) {
-                uint8_t a, b;
-                if (!nextByte(a) || !nextByte(b)) return "tabla de textos dañada";
-                runs = a | static_cast<size_t>(b) << 8;
-            }
-            if (flags & 0x04) {
-                uint8_t b[4];
-                for (uint8_t& x : b)
-                    if (!nextByte(x)) return "tabla de textos dañada";
-                ext = b[0] | static_cast<size_t>(b[1]) << 8 | static_cast<size_t>(b[2]) << 16 | static_cast<size_t>(b[3]) << 24;
-            }
-            // Characters may continue in the next record after a new flags byte.
-            size_t width = (flags & 1) ? 2 : 1;
-            while (chars > 0) {
-                if (piece >= pieces.size()) return "tabla de textos dañada";
-                if (pos >= pieces[piece].size()) {
-                    if (++piece >= pieces.size()) return "tabla de textos dañada";
-                    pos = 0;
-                    width = (static_cast<uint8_t>(pieces[piece][pos++]) & 1) ? 2 : 1;
-                    continue;
-                }
-                size_t fit = std::min(chars, (pieces[piece].size() - pos) / width);
-                if (fit == 0) return "tabla de textos dañada";
-                pos += fit * width;
-                chars -= fit;
-            }
-            if (!take(runs * 4) || !take(ext)) return "tabla de textos dañada";
         }
-        return {};
+        return true;
+    }
+    // False when the table ends before the string does.
+    bool readString(std::u16string& text) {
+        uint8_t lo, hi, flags;
+        if (!nextByte(lo) || !nextByte(hi) || !nextByte(flags)) return false;
+        size_t chars = lo | static_cast<size_t>(hi) << 8;
+        size_t runs = 0, ext = 0;
+        if (flags & 0x08) {
+            uint8_t a, b;
+            if (!nextByte(a) || !nextByte(b)) return false;
+            runs = a | static_cast<size_t>(b) << 8;
+        }
+        if (flags & 0x04) {
+            uint8_t b[4];
+            for (uint8_t& x : b)
+                if (!nextByte(x)) return false;
+            ext = b[0] | static_cast<size_t>(b[1]) << 8 | static_cast<size_t>(b[2]) << 16 | static_cast<size_t>(b[3]) << 24;
+        }
+        // Characters may go on in the next record, after a flags byte of their own.
+        bool wide = flags & 1;
+        text.reserve(std::min<size_t>(chars, kMaxTextChars + 1));
+        while (chars > 0) {
+            if (piece_ >= pieces_.size()) return false;
+            std::string_view data = pieces_[piece_];
+            if (pos_ >= data.size()) {
+                if (++piece_ >= pieces_.size() || pieces_[piece_].empty()) return false;
+                pos_ = 0;
+                wide = static_cast<uint8_t>(pieces_[piece_][pos_++]) & 1;
+                continue;
+            }
+            size_t width = wide ? 2 : 1;
+            size_t fit = std::min(chars, (data.size() - pos_) / width);
+            if (fit == 0) return false;  // half a character at a record's end
+            for (size_t i = 0; i < fit; ++i, pos_ += width)
+                text += wide ? static_cast<char16_t>(u16(data, pos_)) : static_cast<char16_t>(static_cast<unsigned char>(data[pos_]));
+            chars -= fit;
+            if (text.size() > kMaxTextChars) throw SheetError(kTextTooLong);
+        }
+        return skip(runs * 4) && skip(ext);
     }
 
-    std::string_view stream_;
-    uint64_t maxCells_;
-    bool dimensionsSeen_ = false;
-    uint32_t rows_ = 0, columns_ = 0;
+    std::vector<std::string_view> pieces_;
+    size_t piece_ = 0, pos_ = 0;
+};
+
+// A record's fields must lie inside it before they are read.
+void requireSize(const Record& r, size_t size) {
+    if (r.data.size() < size) damaged("registro 0x" + hex(r.type) + " no válido");
+}
+
+// A string of `count` characters whose flags byte is at `flagsAt` fits in `data`.
+bool unicodeFits(std::string_view data, size_t flagsAt, size_t count) {
+    if (flagsAt >= data.size()) return count == 0 && flagsAt <= data.size();
+    size_t width = (static_cast<unsigned char>(data[flagsAt]) & 1) ? 2 : 1;
+    return flagsAt + 1 + count * width <= data.size();
+}
+
+Globals readGlobals(std::string_view stream, SheetCells& sheet, const ReadLimits& limits) {
+    Globals g;
+    Records records(stream, 0);
+    Record r{};
+    if (!records.next(r) || r.type != 0x0809 || r.data.size() < 4) {
+        if (r.data.data() && isOldBof(r.type)) throw SheetError(kOldExcel);
+        damaged("no empieza con un registro BOF");
+    }
+    uint16_t version = u16(r.data, 0);
+    if (version == 0x0500) g.biff = Biff::V5;
+    else if (version == 0x0600) g.biff = Biff::V8;
+    else if (version < 0x0500) throw SheetError(kOldExcel);
+    else damaged("versión de BIFF desconocida (0x" + hex(version) + ")");
+    const bool v8 = g.biff == Biff::V8;
+
+    std::vector<std::string_view> sst;
+    bool inSst = false;
+    while (records.next(r)) {
+        if (r.type == 0x000A) break;  // EOF of the globals
+        if (inSst && r.type == 0x003C) {
+            sst.push_back(r.data);
+            continue;
+        }
+        inSst = false;
+        switch (r.type) {
+            case 0x002F: g.encrypted = true; break;  // FILEPASS
+            case 0x0022: requireSize(r, 2); g.date1904 = u16(r.data, 0) == 1; break;  // DATEMODE
+            case 0x0042: requireSize(r, 2); g.codePage = u16(r.data, 0); break;       // CODEPAGE
+            case 0x003D: if (r.data.size() >= 12) g.activeTab = u16(r.data, 10); break;  // WINDOW1
+            case 0x00E0: requireSize(r, 4); g.formats.xfFormat.push_back(u16(r.data, 2)); break;  // XF
+            case 0x041E: {  // FORMAT
+                if (v8) {
+                    requireSize(r, 5);
+                    if (!unicodeFits(r.data, 4, u16(r.data, 2))) damaged("registro 0x041E no válido");
+                    g.formats.customIsDate[u16(r.data, 0)] =
+                        IsDateFormatCode(unicodeText(r.data, 5, u16(r.data, 2), (static_cast<unsigned char>(r.data[4]) & 1) != 0));
+                } else {
+                    requireSize(r, 3);
+                    size_t length = static_cast<unsigned char>(r.data[2]);
+                    if (3 + length > r.data.size()) damaged("registro 0x041E no válido");
+                    g.formats.customIsDate[u16(r.data, 0)] = IsDateFormatCode(latinText(r.data.substr(3, length)));
+                }
+                break;
+            }
+            case 0x0085:  // BOUNDSHEET
+                requireSize(r, 6);
+                g.sheetOffsets.push_back(u32(r.data, 0));
+                g.isWorksheet.push_back(static_cast<unsigned char>(r.data[5]) == 0);
+                break;
+            case 0x00FC:  // SST, BIFF8 only
+                if (v8) {
+                    sst.assign(1, r.data);
+                    inSst = true;
+                }
+                break;
+            default: break;
+        }
+    }
+    if (g.encrypted) return g;
+    SharedStringReader(std::move(sst)).readInto(sheet, limits);
+    g.sharedStrings = sheet.texts.size();
+    return g;
+}
+
+double rkValue(uint32_t rk) {
+    double value;
+    if (rk & 2) {
+        value = static_cast<double>(static_cast<int32_t>(rk) >> 2);
+    } else {
+        uint64_t bits = static_cast<uint64_t>(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return (rk & 1) ? value / 100 : value;
+}
+
+// An inline text of the active sheet, kept as the string part of the LABEL
+// record libfreexl will read: the character count, then (BIFF8) the flags
+// byte and the characters.
+struct InlineText {
+    uint32_t row;
+    uint16_t column;
+    std::string label;
+};
+
+// The cells of the active sheet. Numbers, dates, shared strings, booleans and
+// errors go into the sheet; inline texts are gathered for libfreexl.
+class SheetReader {
+public:
+    SheetReader(const Globals& g, SheetCells& sheet, const ReadLimits& limits) : g_(g), sheet_(sheet), limits_(limits) {}
+
+    std::vector<InlineText> read(std::string_view stream, size_t offset) {
+        Records records(stream, offset);
+        Record r{};
+        if (!records.next(r) || r.type != 0x0809) damaged("la hoja activa no empieza con un registro BOF");
+        int nested = 0;  // charts and other substreams inside the sheet carry no cell
+        while (records.next(r)) {
+            if (r.type == 0x0809) ++nested;
+            else if (r.type == 0x000A && nested-- == 0) break;
+            else if (nested == 0) cell(r);
+        }
+        return std::move(texts_);
+    }
+
+private:
+    bool v8() const { return g_.biff == Biff::V8; }
+
+    void cell(const Record& r) {
+        switch (r.type) {
+            case 0x0203:  // NUMBER
+                requireSize(r, 14);
+                number(r, u16(r.data, 4), readDouble(r.data, 6));
+                break;
+            case 0x027E:  // RK
+                requireSize(r, 10);
+                number(r, u16(r.data, 4), rkValue(u32(r.data, 6)));
+                break;
+            case 0x00BD: {  // MULRK: row, first column, (format, RK) each, last column
+                requireSize(r, 6);
+                if ((r.data.size() - 6) % 6 != 0) damaged("registro 0x00BD no válido");
+                const uint16_t row = u16(r.data, 0), first = u16(r.data, 2);
+                for (size_t i = 0, at = 4; at + 6 <= r.data.size() - 2; ++i, at += 6)
+                    numberAt(row, static_cast<uint32_t>(first + i), u16(r.data, at), rkValue(u32(r.data, at + 2)));
+                break;
+            }
+            case 0x00FD: {  // LABELSST
+                requireSize(r, 10);
+                uint32_t index = u32(r.data, 6);
+                if (index >= g_.sharedStrings) damaged("índice de texto compartido no válido: " + std::to_string(index));
+                place(r);
+                sheet_.addText(row_, column_, index);
+                break;
+            }
+            case 0x0204:  // LABEL
+            case 0x00D6:  // RSTRING: a LABEL followed by formatting runs
+                requireSize(r, 8);
+                place(r);
+                inlineText(r.data.substr(6), r.type);
+                break;
+            case 0x0205:  // BOOLERR
+                requireSize(r, 8);
+                place(r);
+                if (r.data[7] != 0) error(static_cast<uint8_t>(r.data[6]));
+                else sheet_.addBoolean(row_, column_, r.data[6] != 0);
+                break;
+            case 0x0006:  // FORMULA: its cached result
+                requireSize(r, 20);
+                formula(r);
+                break;
+            case 0x0207:  // STRING: the text result of the formula before it
+                if (pendingString_) {
+                    pendingString_ = false;
+                    row_ = pendingRow_;
+                    column_ = pendingColumn_;
+                    inlineText(r.data, r.type);
+                }
+                break;
+            default: break;
+        }
+    }
+
+    static double readDouble(std::string_view data, size_t at) {
+        double v;
+        std::memcpy(&v, data.data() + at, sizeof v);
+        return v;
+    }
+
+    void place(const Record& r) {
+        row_ = u16(r.data, 0) + 1u;
+        column_ = u16(r.data, 2);
+        if (column_ >= kMaxColumns) damaged("celda fuera del límite de la hoja");
+        countCell();
+    }
+
+    void countCell() {
+        if (sheet_.cellCount() + texts_.size() >= limits_.maxCells) throw SheetError("La hoja tiene demasiadas celdas");
+        if (sheet_.memoryBytes() + textBytes_ > limits_.maxMemoryBytes) throw SheetError(MemoryLimitText(limits_));
+    }
+
+    void number(const Record& r, uint16_t xf, double value) { numberAt(u16(r.data, 0), u16(r.data, 2), xf, value); }
+
+    void numberAt(uint16_t row, uint32_t column, uint16_t xf, double value) {
+        row_ = row + 1u;
+        column_ = column;
+        if (column_ >= kMaxColumns) damaged("celda fuera del límite de la hoja");
+        countCell();
+        if (g_.formats.isDate(xf)) {
+            if (auto date = DateFromSerial(value, g_.date1904)) return sheet_.addDate(row_, column_, *date);
+        }
+        sheet_.addNumber(row_, column_, value);
+    }
+
+    void error(uint8_t code) { sheet_.addError(row_, column_, sheet_.texts.add(errorText(code))); }
+
+    void formula(const Record& r) {
+        pendingString_ = false;
+        if (u16(r.data, 12) != 0xFFFF) return number(r, u16(r.data, 4), readDouble(r.data, 6));
+        place(r);
+        switch (static_cast<uint8_t>(r.data[6])) {
+            case 0:  // the text follows in a STRING record
+                pendingString_ = true;
+                pendingRow_ = row_;
+                pendingColumn_ = column_;
+                break;
+            case 1: sheet_.addBoolean(row_, column_, r.data[8] != 0); break;
+            case 2: error(static_cast<uint8_t>(r.data[8])); break;
+            case 3: sheet_.addText(row_, column_, sheet_.texts.add("")); break;  // an empty text
+            default: break;
+        }
+    }
+
+    // `data` starts with the character count; an empty text needs no
+    // conversion, and a text too long for one LABEL record is read here.
+    void inlineText(std::string_view data, uint16_t type) {
+        if (data.size() < 2) damaged("registro 0x" + hex(type) + " no válido");
+        const size_t count = u16(data, 0);
+        size_t bytes;
+        if (v8()) {
+            if (!unicodeFits(data, 2, count)) damaged("registro 0x" + hex(type) + " no válido");
+            bytes = count == 0 ? 2 : 3 + count * ((static_cast<unsigned char>(data[2]) & 1) ? 2 : 1);
+        } else {
+            if (2 + count > data.size()) damaged("registro 0x" + hex(type) + " no válido");
+            bytes = 2 + count;
+        }
+        if (count > kMaxTextChars) throw SheetError(kTextTooLong);
+        if (count == 0) return sheet_.addText(row_, column_, sheet_.texts.add(""));
+        if (bytes > kMaxLabelText) {
+            if (!v8()) damaged("registro 0x" + hex(type) + " no válido");
+            return sheet_.addText(row_, column_, sheet_.texts.add(unicodeText(data, 3, count, data[2] & 1)));
+        }
+        std::string label(data.substr(0, bytes));
+        if (v8()) label[2] = static_cast<char>(label[2] & 1);  // only the width of the characters
+        textBytes_ += label.size() + sizeof(InlineText);
+        texts_.push_back({row_, static_cast<uint16_t>(column_), std::move(label)});
+    }
+
+public:
+    // libfreexl reads records of up to 8192 bytes; a LABEL spends 6 on the cell.
+    static constexpr size_t kMaxLabelText = 8192 - 6;
+
+private:
+    const Globals& g_;
+    SheetCells& sheet_;
+    const ReadLimits& limits_;
+    std::vector<InlineText> texts_;
+    uint64_t textBytes_ = 0;
+    uint32_t row_ = 0, column_ = 0;
+    bool pendingString_ = false;
+    uint32_t pendingRow_ = 0, pendingColumn_ = 0;
 };
 
 std::string freexlError(int code) {
@@ -364,17 +496,6 @@ std::string freexlError(int code) {
         case FREEXL_CRAFTED_FILE: return "estructura dañada o manipulada";
         default: return "estructura dañada (código " + std::to_string(code) + ")";
     }
-}
-
-std::optional<Date> dateFromFreexl(const char* text) {
-    std::string_view s = text ? text : "";
-    if (s.size() >= 10 && s[4] == '-' && s[7] == '-') {
-        int y = std::atoi(std::string(s.substr(0, 4)).c_str());
-        int m = std::atoi(std::string(s.substr(5, 2)).c_str());
-        int d = std::atoi(std::string(s.substr(8, 2)).c_str());
-        if (isValidDate(y, m, d)) return Date{y, m, d};
-    }
-    return std::nullopt;
 }
 
 // A private temporary file, removed when it goes out of scope.
@@ -407,6 +528,7 @@ private:
 };
 
 std::string readWholeFile(const std::string& path, uint64_t maxBytes) {
+    RequireRegularFile(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw SheetError("No se puede abrir el archivo " + path);
     in.seekg(0, std::ios::end);
@@ -418,10 +540,95 @@ std::string readWholeFile(const std::string& path, uint64_t maxBytes) {
     return bytes;
 }
 
+class Stream {
+public:
+    void record(uint16_t type, std::string_view data) {
+        put16(type);
+        put16(static_cast<uint16_t>(data.size()));
+        bytes.append(data);
+    }
+    void put16(uint16_t v) {
+        bytes += static_cast<char>(v & 0xFF);
+        bytes += static_cast<char>(v >> 8);
+    }
+    static std::string le16(uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+    static std::string le32(uint32_t v) { return le16(static_cast<uint16_t>(v & 0xFFFF)) + le16(static_cast<uint16_t>(v >> 16)); }
+    std::string bytes;
+};
+
+// The workbook libfreexl reads: one worksheet holding the inline texts, the
+// i-th text at row i / 256, column i % 256, and a DIMENSIONS record that
+// covers exactly that block.
+std::string cleanWorkbook(Biff biff, uint16_t codePage, const std::vector<InlineText>& texts) {
+    const bool v8 = biff == Biff::V8;
+    const std::string version = Stream::le16(v8 ? 0x0600 : 0x0500);
+    Stream s;
+    s.record(0x0809, version + Stream::le16(0x0005) + std::string(v8 ? 12 : 4, '\0'));
+    // BIFF8 texts are UTF-16 whatever the record says; Excel 95 ones are in
+    // the workbook's code page, Windows-1252 when it names none.
+    s.record(0x0042, Stream::le16(v8 ? 1200 : (codePage ? codePage : 1252)));
+    const size_t boundSheet = s.bytes.size();
+    const std::string name = "Hoja1";
+    s.record(0x0085, Stream::le32(0) + std::string("\0\0", 2) + static_cast<char>(name.size()) +
+                         (v8 ? std::string(1, '\0') : std::string()) + name);
+    s.record(0x000A, "");
+    const uint32_t sheetAt = static_cast<uint32_t>(s.bytes.size());
+    std::string offset = Stream::le32(sheetAt);
+    s.bytes.replace(boundSheet + 4, 4, offset);
+
+    const uint32_t rows = static_cast<uint32_t>(texts.empty() ? 1 : (texts.size() + 255) / 256);
+    const uint16_t columns = static_cast<uint16_t>(texts.size() >= 256 ? 256 : std::max<size_t>(texts.size(), 1));
+    s.record(0x0809, version + Stream::le16(0x0010) + std::string(v8 ? 12 : 4, '\0'));
+    if (v8) s.record(0x0200, Stream::le32(0) + Stream::le32(rows) + Stream::le16(0) + Stream::le16(columns) + Stream::le16(0));
+    else s.record(0x0200, Stream::le16(0) + Stream::le16(static_cast<uint16_t>(rows)) + Stream::le16(0) + Stream::le16(columns) + Stream::le16(0));
+    for (size_t i = 0; i < texts.size(); ++i)
+        s.record(0x0204, Stream::le16(static_cast<uint16_t>(i / 256)) + Stream::le16(static_cast<uint16_t>(i % 256)) +
+                             Stream::le16(0) + texts[i].label);
+    s.record(0x000A, "");
+    return s.bytes;
+}
+
+// The inline texts into UTF-8 through libfreexl, added to the sheet.
+void convertInlineTexts(Biff biff, uint16_t codePage, const std::vector<InlineText>& texts, SheetCells& sheet,
+                        const ReadLimits& limits) {
+    if (texts.empty()) return;
+    // The block has room for as many texts as an .xls sheet has cells; more
+    // can only come from records repeating one address.
+    if (texts.size() > 65536u * 256u) throw SheetError("La hoja tiene demasiadas celdas");
+    TempFile clean(CompoundFileWithWorkbook(cleanWorkbook(biff, codePage, texts)));
+    const void* handle = nullptr;
+    int rc = freexl_open(clean.path().c_str(), &handle);
+    std::unique_ptr<const void, int (*)(const void*)> guard(handle, [](const void* h) { return h ? freexl_close(h) : 0; });
+    if (rc != FREEXL_OK) damaged(freexlError(rc));
+    // libfreexl may give up on a record and still report success, without a handle.
+    if (!handle) damaged("no se pudieron convertir los textos de la hoja (¿página de códigos no admitida?)");
+    if ((rc = freexl_select_active_worksheet(handle, 0)) != FREEXL_OK) damaged(freexlError(rc));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        FreeXL_CellValue value;
+        rc = freexl_get_cell_value(handle, static_cast<unsigned int>(i / 256), static_cast<unsigned short>(i % 256), &value);
+        if (rc != FREEXL_OK) damaged(freexlError(rc));
+        if (value.type != FREEXL_CELL_TEXT && value.type != FREEXL_CELL_SST_TEXT) damaged("texto de celda no válido");
+        std::string_view text = value.value.text_value ? value.value.text_value : "";
+        if (sheet.texts.bytes() + text.size() > limits.maxTextBytes)
+            throw SheetError("Los textos del libro exceden el tamaño admitido");
+        if (sheet.memoryBytes() + text.size() > limits.maxMemoryBytes) throw SheetError(MemoryLimitText(limits));
+        sheet.addText(texts[i].row, texts[i].column, sheet.texts.add(text));
+    }
+}
+
 }  // namespace
+
+// A path that names no regular file (a folder, a named pipe, a device) is
+// refused before it is opened: opening a pipe would wait for a writer.
+void RequireRegularFile(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) throw SheetError("No se puede abrir el archivo " + path);
+    if (!S_ISREG(info.st_mode)) throw SheetError("La ruta " + path + " no es un archivo");
+}
 
 SheetCells ReadXls(const std::string& path, const ReadLimits& limits) {
     std::string bytes = readWholeFile(path, limits.maxPartBytes);
+    if (bytes.size() >= 2 && isOldBof(u16(bytes, 0))) throw SheetError(kOldExcel);
     auto compound = CompoundFile::parse(bytes);
     if (!compound) throw SheetError("El archivo .xls está dañado: estructura de archivo compuesto no válida");
     if (compound->hasStream("EncryptedPackage"))
@@ -429,87 +636,32 @@ SheetCells ReadXls(const std::string& path, const ReadLimits& limits) {
     auto stream = compound->stream("Workbook");
     if (!stream) stream = compound->stream("Book");
     if (!stream) throw SheetError("El archivo .xls está dañado: no contiene un libro de Excel");
-    BiffFacts facts = scanBiff(*stream);
-    if (facts.encrypted) throw SheetError("El libro está protegido con contraseña; guárdelo sin contraseña");
-    if (std::string why = RecordCheck(*stream, limits.maxCells).run(); !why.empty()) throw SheetError("El archivo .xls está dañado: " + why);
-    if (facts.encrypted) throw SheetError("El libro está protegido con contraseña; guárdelo sin contraseña");
+    compound.reset();
     bytes.clear();
     bytes.shrink_to_fit();
 
-    // freexl reads the container itself, and its container code trusts the
-    // file's sector tables. It gets a clean container of our own making that
-    // holds only the workbook stream we already extracted and checked.
-    TempFile clean(CompoundFileWithWorkbook(std::move(*stream)));
-    const void* handle = nullptr;
-    int rc = freexl_open(clean.path().c_str(), &handle);
-    std::unique_ptr<const void, int (*)(const void*)> guard(handle, freexl_close);
-    if (rc != FREEXL_OK) throw SheetError("El archivo .xls está dañado: " + freexlError(rc));
-
-    unsigned int sheetCount = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK || sheetCount == 0)
-        throw SheetError("El libro no tiene hojas");
-    unsigned short active = 0;
-    for (unsigned short i = 0; i < sheetCount && i < 0xFFFF; ++i) {
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(handle, i, &name) == FREEXL_OK && name && facts.activeSheetName == name) {
-            active = i;
-            break;
-        }
-    }
-    if ((rc = freexl_select_active_worksheet(handle, active)) != FREEXL_OK)
-        throw SheetError("El archivo .xls está dañado: " + freexlError(rc));
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if ((rc = freexl_worksheet_dimensions(handle, &rows, &columns)) != FREEXL_OK)
-        throw SheetError("El archivo .xls está dañado: " + freexlError(rc));
-
     SheetCells sheet;
-    auto addOwn = [&](uint32_t r, uint32_t c, const OwnValue& v) {
-        switch (v.kind) {
-            case OwnValue::Kind::Number: sheet.addNumber(r + 1, c, v.number); break;
-            case OwnValue::Kind::Date: sheet.addDate(r + 1, c, v.date); break;
-            case OwnValue::Kind::Text: sheet.addText(r + 1, c, sheet.texts.add(v.text)); break;
-            case OwnValue::Kind::Bool: sheet.addBoolean(r + 1, c, v.code != 0); break;
-            case OwnValue::Kind::Error: sheet.addError(r + 1, c, sheet.texts.add(errorText(v.code))); break;
-        }
-    };
-    for (unsigned int r = 0; r < rows && r < kMaxRows; ++r) {
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue value;
-            if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK || value.type == FREEXL_CELL_NULL) continue;
-            if (sheet.cellCount() >= limits.maxCells) throw SheetError("La hoja tiene demasiadas celdas");
-            if (facts.ownValues.count({r, c})) continue;  // added below
-            switch (value.type) {
-                case FREEXL_CELL_INT: sheet.addNumber(r + 1, c, value.value.int_value); break;
-                case FREEXL_CELL_DOUBLE: sheet.addNumber(r + 1, c, value.value.double_value); break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT: {
-                    std::string_view text = value.value.text_value ? value.value.text_value : "";
-                    if (sheet.texts.bytes() + text.size() > limits.maxTextBytes)
-                        throw SheetError("Los textos del libro exceden el tamaño admitido");
-                    sheet.addText(r + 1, c, sheet.texts.add(text));
-                    break;
-                }
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                    if (auto date = dateFromFreexl(value.value.text_value)) sheet.addDate(r + 1, c, *date);
-                    break;
-                case FREEXL_CELL_TIME: sheet.addDate(r + 1, c, {1899, 12, 30}); break;  // a time alone: day zero
-                default: break;
-            }
-        }
+    Globals globals = readGlobals(*stream, sheet, limits);
+    if (globals.encrypted) throw SheetError("El libro está protegido con contraseña; guárdelo sin contraseña");
+    // The active tab when it is a worksheet, else the first worksheet (a chart
+    // sheet or a macro sheet holds no cells to load).
+    size_t active = globals.activeTab;
+    if (active >= globals.sheetOffsets.size() || !globals.isWorksheet[active]) {
+        auto first = std::find(globals.isWorksheet.begin(), globals.isWorksheet.end(), true);
+        if (first == globals.isWorksheet.end()) throw SheetError("El libro no tiene hojas");
+        active = static_cast<size_t>(first - globals.isWorksheet.begin());
     }
-    // Formula results and boolean or error constants, which freexl leaves out.
-    for (const auto& [cell, v] : facts.ownValues) {
-        if (cell.first >= kMaxRows || cell.second >= 256) continue;
-        if (sheet.cellCount() >= limits.maxCells) throw SheetError("La hoja tiene demasiadas celdas");
-        addOwn(cell.first, cell.second, v);
-    }
+    const uint32_t offset = globals.sheetOffsets[active];
+    if (offset >= stream->size()) damaged("la hoja activa está fuera del libro");
+    std::vector<InlineText> texts = SheetReader(globals, sheet, limits).read(*stream, offset);
+    stream.reset();
+    convertInlineTexts(globals.biff, globals.codePage, texts, sheet, limits);
     sheet.finish();
     return sheet;
 }
 
 WorkbookFormat DetectFormat(const std::string& path) {
+    RequireRegularFile(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw SheetError("No se puede abrir el archivo: " + path);
     char head[8] = {};
@@ -518,6 +670,8 @@ WorkbookFormat DetectFormat(const std::string& path) {
     if (h.size() >= 4 && h.substr(0, 2) == "PK" && (h.substr(2, 2) == "\x03\x04" || h.substr(2, 2) == "\x05\x06"))
         return WorkbookFormat::Xlsx;
     if (h == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) return WorkbookFormat::Xls;
+    // Excel 2.1 to 4.0 sheets are a bare record stream starting with their BOF.
+    if (h.size() >= 4 && isOldBof(u16(h, 0)) && u16(h, 2) >= 4 && u16(h, 2) <= 16) return WorkbookFormat::Xls;
     return WorkbookFormat::Unknown;
 }
 

@@ -22,6 +22,7 @@
 #include "sheet/number_format.h"
 #include "sheet/readers.h"
 #include "sheet/xlsx_internal.h"
+#include "sheet/utf8.h"
 
 namespace velmora::sheet {
 
@@ -107,7 +108,63 @@ std::unique_ptr<Package> openPackage(zip_source_t* source) {
     return std::make_unique<Package>(archive);
 }
 
+// The spreadsheet namespace, transitional or strict; parts written without
+// any namespace are taken as it too.
+bool isMainNamespace(std::string_view uri) {
+    return uri.empty() || uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
+           uri == "http://purl.oclc.org/ooxml/spreadsheetml/main";
+}
+
+// The namespaces declared on the open elements. Extension elements repeat
+// the local names of the main ones (x15:workbookPr after workbookPr), so an
+// element is known by its namespace as well as its name. Asked for every
+// element of a sheet: an unprefixed name costs one test.
+class Namespaces {
+public:
+    // Takes the declarations of an element opened at `depth`; false past a
+    // bound that keeps the lookups short.
+    bool enter(const char** atts, int depth) {
+        for (int i = 0; atts[i]; i += 2) {
+            const char* name = atts[i];
+            if (name[0] != 'x' || std::strncmp(name, "xmlns", 5) != 0 || (name[5] != '\0' && name[5] != ':')) continue;
+            if (name[5]) bindings_.push_back({depth, name + 6, isMainNamespace(atts[i + 1])});
+            else defaults_.push_back({depth, isMainNamespace(atts[i + 1])});
+            deepest_ = std::max(deepest_, depth);
+        }
+        return bindings_.size() + defaults_.size() <= kMaxBindings;
+    }
+    // Forgets the declarations of the element closed at `depth`.
+    void leave(int depth) {
+        if (depth != deepest_) return;  // declared nothing: the common case
+        while (!bindings_.empty() && bindings_.back().depth == depth) bindings_.pop_back();
+        while (!defaults_.empty() && defaults_.back().first == depth) defaults_.pop_back();
+        deepest_ = std::max(bindings_.empty() ? 0 : bindings_.back().depth, defaults_.empty() ? 0 : defaults_.back().first);
+    }
+    // Whether a raw element name ("x15:workbookPr", "c") is of the
+    // spreadsheet namespace; `local` is its part after the prefix.
+    bool isMain(const char* name, std::string_view local) const {
+        size_t prefixLength = static_cast<size_t>(local.data() - name);
+        if (prefixLength == 0) return defaults_.empty() || defaults_.back().second;
+        std::string_view prefix(name, prefixLength - 1);
+        for (auto b = bindings_.rbegin(); b != bindings_.rend(); ++b)
+            if (b->prefix == prefix) return b->main;
+        return false;  // an undeclared prefix
+    }
+
+private:
+    static constexpr size_t kMaxBindings = 256;
+    struct Binding {
+        int depth;
+        std::string prefix;
+        bool main;
+    };
+    std::vector<Binding> bindings_;
+    std::vector<std::pair<int, bool>> defaults_;  // the default namespace: depth, is the main one
+    int deepest_ = 0;  // the depth of the innermost open element that declares any
+};
+
 // SAX handler base: the parser stops at the first problem and keeps its text.
+// Workbook parts see only the elements of the spreadsheet namespace.
 class XmlHandler {
 public:
     virtual ~XmlHandler() = default;
@@ -119,29 +176,59 @@ public:
         if (error.empty()) error = why;
         if (parser) XML_StopParser(parser, XML_FALSE);
     }
-    std::string error;
+    // A bound of the reader rather than a fault of the part: its text is
+    // given as it is, and no second reading can change it.
+    void failLimit(const std::string& text) {
+        if (error.empty()) limitError = text;
+        fail(text);
+    }
+    void startElement(const char* name, const char** atts) {
+        ++depth;
+        if (!namespaces.enter(atts, depth)) return fail("demasiadas declaraciones de espacios de nombres");
+        if (depth > maxDepth) return fail("anidamiento XML excesivo");
+        std::string_view local = localName(name);
+        if (!mainOnly || namespaces.isMain(name, local)) start(local, atts);
+    }
+    void endElement(const char* name) {
+        std::string_view local = localName(name);
+        if (!mainOnly || namespaces.isMain(name, local)) end(local);
+        namespaces.leave(depth);
+        --depth;
+    }
+    std::string error, limitError;
+    uint64_t events = 0;  // calls made so far: expat's progress
     XML_Parser parser = nullptr;
     int depth = 0;
     int maxDepth = 64;
+    bool mainOnly = true;
+    Namespaces namespaces;
 };
 
 extern "C" {
 static void onStart(void* data, const XML_Char* name, const XML_Char** atts) {
     auto* h = static_cast<XmlHandler*>(data);
-    if (++h->depth > h->maxDepth) return h->fail("anidamiento XML excesivo");
-    h->start(localName(name), atts);
+    ++h->events;
+    h->startElement(name, atts);
 }
 static void onEnd(void* data, const XML_Char* name) {
     auto* h = static_cast<XmlHandler*>(data);
-    --h->depth;
-    h->end(localName(name));
+    ++h->events;
+    h->endElement(name);
 }
-static void onText(void* data, const XML_Char* s, int len) { static_cast<XmlHandler*>(data)->text(s, len); }
+static void onText(void* data, const XML_Char* s, int len) {
+    auto* h = static_cast<XmlHandler*>(data);
+    ++h->events;
+    h->text(s, len);
+}
 static void onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
     // Workbook parts never carry a DTD; refusing it rules out entity expansion.
     static_cast<XmlHandler*>(data)->fail("declaración DOCTYPE no admitida");
 }
 }
+
+// The longest run of bytes expat may read without completing an element,
+// an end tag or a piece of text.
+constexpr uint64_t kMaxSilentBytes = 8u << 20;
 
 void parsePart(const Package& package, const std::string& name, uint64_t maxBytes, XmlHandler& handler,
                int maxDepth) {
@@ -155,10 +242,15 @@ void parsePart(const Package& package, const std::string& name, uint64_t maxByte
     XML_SetCharacterDataHandler(parser.get(), onText);
     XML_SetStartDoctypeDeclHandler(parser.get(), onDoctype);
     auto fail = [&]() {
+        if (!handler.limitError.empty()) throw SheetError(handler.limitError);
         std::string why = !handler.error.empty() ? handler.error : XML_ErrorString(XML_GetErrorCode(parser.get()));
         throw SheetError("El libro está dañado (parte " + name + ", línea " +
                          std::to_string(XML_GetCurrentLineNumber(parser.get())) + "): " + why);
     };
+    // expat keeps an unfinished token (a tag, a comment, a name before the
+    // root) and scans it again with every chunk, so an endless one costs time
+    // that grows with its square. Bytes that give no call at all are bounded.
+    uint64_t lastEvents = 0, silentBytes = 0;
     package.read(
         name, maxBytes,
         [&](size_t size) {
@@ -168,6 +260,11 @@ void parsePart(const Package& package, const std::string& name, uint64_t maxByte
         },
         [&](size_t size) {
             if (XML_ParseBuffer(parser.get(), static_cast<int>(size), XML_FALSE) != XML_STATUS_OK) fail();
+            silentBytes = handler.events == lastEvents ? silentBytes + size : 0;
+            lastEvents = handler.events;
+            if (silentBytes > kMaxSilentBytes)
+                throw SheetError("El libro está dañado (parte " + name + "): " + std::to_string(kMaxSilentBytes >> 20) +
+                                 " MB seguidos sin un elemento ni texto completo");
         });
     if (XML_Parse(parser.get(), "", 0, XML_TRUE) != XML_STATUS_OK) fail();
 }
@@ -177,16 +274,11 @@ class ScannerEvents : public XmlEvents {
 public:
     explicit ScannerEvents(XmlHandler& handler) : h_(handler) {}
     bool startElement(const char* name, const char** atts) override {
-        if (++h_.depth > h_.maxDepth) {
-            h_.fail("anidamiento XML excesivo");
-            return false;
-        }
-        h_.start(localName(name), atts);
+        h_.startElement(name, atts);
         return h_.error.empty();
     }
     bool endElement(const char* name) override {
-        --h_.depth;
-        h_.end(localName(name));
+        h_.endElement(name);
         return h_.error.empty();
     }
     bool text(const char* s, size_t len) override {
@@ -200,11 +292,11 @@ private:
 
 struct ScannerGaveUp {};
 
-// Reads a part with the scanner. False when the scanner gave up (malformed
-// or unusual XML, or the handler failed): the caller then starts over with
-// expat, which gives the exact error text and line. Errors of the package
-// itself (a damaged entry, the size limit) are thrown as they are: expat
-// would meet them at the same byte.
+// Reads a part with the scanner. False when the scanner gave up (unusual
+// XML, or the handler failed): the caller then starts over with expat, which
+// gives the exact error text and line. Errors of the package itself (a
+// damaged entry, the size limit), the reader's own bounds and XML that is
+// surely not well formed are thrown as they are: expat would meet them too.
 bool scanPart(const Package& package, const std::string& name, uint64_t maxBytes, XmlHandler& handler,
               int maxDepth, std::string& why) {
     handler.parser = nullptr;
@@ -219,6 +311,12 @@ bool scanPart(const Package& package, const std::string& name, uint64_t maxBytes
             });
         if (!scanner.finish()) throw ScannerGaveUp{};
     } catch (const ScannerGaveUp&) {
+        if (!handler.limitError.empty()) throw SheetError(handler.limitError);
+        // A document that is not well formed: expat would refuse it too, and
+        // reading it again could take long (an endless token costs expat time
+        // that grows with its square).
+        if (handler.error.empty() && scanner.malformed())
+            throw SheetError("El libro está dañado (parte " + name + "): " + scanner.reason());
         why = !handler.error.empty() ? handler.error : scanner.reason();
         return false;
     }
@@ -262,6 +360,7 @@ struct Relationship {
 
 class RelsHandler : public XmlHandler {
 public:
+    RelsHandler() { mainOnly = false; }  // the package's own namespace
     std::map<std::string, Relationship> byId;
     void start(std::string_view name, const char** atts) override {
         if (name != "Relationship") return;
@@ -289,6 +388,43 @@ std::map<std::string, Relationship> readRels(const Package& package, const std::
 
 bool isTrue(const char* v) { return v && (std::string_view(v) == "1" || std::string_view(v) == "true"); }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') return (c | 0x20) - 'a' + 10;
+    return -1;
+}
+
+// Characters XML cannot hold travel as "_xHHHH_" (a UTF-16 unit in hex):
+// "_x000D_" is a carriage return, "_x005F_" a literal underscore that keeps
+// what follows from being read as an escape.
+void decodeEscapes(std::string& text) {
+    size_t at = text.find("_x");
+    if (at == std::string::npos) return;
+    std::string out(text, 0, at);
+    std::u16string units;
+    auto flushUnits = [&]() {
+        if (!units.empty()) out += Utf16ToUtf8(units);
+        units.clear();
+    };
+    while (at < text.size()) {
+        if (text.compare(at, 2, "_x") == 0 && at + 7 <= text.size() && text[at + 6] == '_') {
+            int a = hexDigit(text[at + 2]), b = hexDigit(text[at + 3]), c = hexDigit(text[at + 4]), d = hexDigit(text[at + 5]);
+            if ((a | b | c | d) >= 0) {
+                units += static_cast<char16_t>(a << 12 | b << 8 | c << 4 | d);
+                at += 7;
+                continue;
+            }
+        }
+        flushUnits();
+        size_t next = text.find("_x", at + 1);
+        if (next == std::string::npos) next = text.size();
+        out.append(text, at, next - at);
+        at = next;
+    }
+    flushUnits();
+    text = std::move(out);
+}
+
 class WorkbookHandler : public XmlHandler {
 public:
     std::vector<std::string> sheetRelIds;
@@ -315,22 +451,33 @@ class SharedStringsHandler : public XmlHandler {
 public:
     SharedStringsHandler(TextPool& pool, const ReadLimits& limits) : pool_(pool), limits_(limits) {}
     void start(std::string_view name, const char**) override {
-        if (name == "si") { inItem_ = true; current_.clear(); }
+        if (name == "si") {
+            inItem_ = true;
+            current_.clear();
+            currentUnits_ = 0;
+        }
         else if (name == "rPh") inPhonetic_ = true;
         else if (name == "t" && inItem_ && !inPhonetic_) inText_ = true;
     }
     void end(std::string_view name) override {
         if (name == "si") {
             inItem_ = false;
-            if (pool_.size() >= limits_.maxTexts) return fail("la tabla de textos compartidos es demasiado grande");
+            if (pool_.size() >= limits_.maxTexts) return failLimit("La tabla de textos compartidos es demasiado grande");
+            decodeEscapes(current_);
+            if (currentUnits_ > kMaxTextChars && Utf16Length(current_) > kMaxTextChars) return failLimit(kTextTooLong);
             pool_.add(current_);
+            if (pool_.bytes() + pool_.size() * sizeof(uint64_t) > limits_.maxMemoryBytes)
+                return failLimit(MemoryLimitText(limits_));
         } else if (name == "rPh") inPhonetic_ = false;
         else if (name == "t") inText_ = false;
     }
     void text(const char* s, int len) override {
         if (!inText_) return;
         if (pool_.bytes() + current_.size() + static_cast<size_t>(len) > limits_.maxTextBytes)
-            return fail("los textos del libro exceden el tamaño admitido");
+            return failLimit("Los textos del libro exceden el tamaño admitido");
+        // Escapes only shorten a text: counting before decoding is safe.
+        currentUnits_ += Utf16Length(std::string_view(s, static_cast<size_t>(len)));
+        if (currentUnits_ > kMaxTextChars * 7) return failLimit(kTextTooLong);
         current_.append(s, static_cast<size_t>(len));
     }
 
@@ -338,6 +485,7 @@ private:
     TextPool& pool_;
     const ReadLimits& limits_;
     std::string current_;
+    size_t currentUnits_ = 0;
     bool inItem_ = false, inText_ = false, inPhonetic_ = false;
 };
 
@@ -439,7 +587,8 @@ public:
 
     void text(const char* s, int len) override {
         if (!capturing_) return;
-        if (value_.size() + static_cast<size_t>(len) > 1'000'000) return fail("celda con un valor demasiado largo");
+        // Escapes only shorten a text: this bound holds before decoding.
+        if (value_.size() + static_cast<size_t>(len) > kMaxTextChars * 7 * 4) return failLimit(kTextTooLong);
         value_.append(s, static_cast<size_t>(len));
         hasValue_ = true;
     }
@@ -500,7 +649,10 @@ private:
     void endCell() {
         inCell_ = false;
         if (!hasValue_) return;  // formatted but empty
-        if (sheet_.cellCount() >= limits_.maxCells) return fail("la hoja tiene demasiadas celdas");
+        if (sheet_.cellCount() >= limits_.maxCells) return failLimit("La hoja tiene demasiadas celdas");
+        // Checked every 1024 cells: the cells between add at most 16 KB.
+        if ((sheet_.cellCount() & 1023) == 0 && sheet_.memoryBytes() > limits_.maxMemoryBytes)
+            return failLimit(MemoryLimitText(limits_));
         if (type_ == CellType::Shared) {
             unsigned long index = 0;
             auto [p, ec] = std::from_chars(value_.data(), value_.data() + value_.size(), index);
@@ -508,6 +660,8 @@ private:
                 return fail("índice de texto compartido no válido: " + value_);
             sheet_.addText(row_, column_, static_cast<uint32_t>(index));
         } else if (type_ == CellType::Text) {
+            decodeEscapes(value_);
+            if (value_.size() > kMaxTextChars && Utf16Length(value_) > kMaxTextChars) return failLimit(kTextTooLong);
             addText(value_, false);
         } else if (type_ == CellType::Error) {
             addText(value_, true);
@@ -523,7 +677,8 @@ private:
 
     void addText(const std::string& text, bool isError) {
         if (sheet_.texts.bytes() + text.size() > limits_.maxTextBytes)
-            return fail("los textos del libro exceden el tamaño admitido");
+            return failLimit("Los textos del libro exceden el tamaño admitido");
+        if (sheet_.memoryBytes() + text.size() > limits_.maxMemoryBytes) return failLimit(MemoryLimitText(limits_));
         uint32_t index = sheet_.texts.add(text);
         if (isError) sheet_.addError(row_, column_, index);
         else sheet_.addText(row_, column_, index);
@@ -562,7 +717,11 @@ SheetCells readPackage(const Package& package, const ReadLimits& limits, SheetPa
         if (endsWith(rel.type, "/officeDocument")) workbookPart = resolveTarget("", rel.target);
 
     WorkbookHandler workbook;
-    parsePart(package, workbookPart, limits.maxPartBytes, workbook, limits.maxDepth);
+    std::string why;
+    if (reader == SheetParser::Expat || !scanPart(package, workbookPart, limits.maxPartBytes, workbook, limits.maxDepth, why)) {
+        workbook = WorkbookHandler();
+        parsePart(package, workbookPart, limits.maxPartBytes, workbook, limits.maxDepth);
+    }
     auto rels = readRels(package, workbookPart, limits);
     if (workbook.sheetRelIds.empty()) throw SheetError("El libro no tiene hojas");
 
@@ -578,7 +737,6 @@ SheetCells readPackage(const Package& package, const ReadLimits& limits, SheetPa
         if (endsWith(rel.type, "/sharedStrings") && package.has(part)) {
             // Large in workbooks with many distinct texts: the scanner too.
             const size_t before = sheet.texts.size();
-            std::string why;
             if (reader != SheetParser::Expat) {
                 SharedStringsHandler shared(sheet.texts, limits);
                 if (scanPart(package, part, limits.maxPartBytes, shared, limits.maxDepth, why)) continue;
@@ -595,7 +753,6 @@ SheetCells readPackage(const Package& package, const ReadLimits& limits, SheetPa
     styles.resolve();
 
     const size_t sharedCount = sheet.texts.size();
-    std::string why;
     if (reader != SheetParser::Expat) {
         SheetHandler cells(sheet, sharedCount, styles.xfIsDate, workbook.date1904, limits);
         if (scanPart(package, sheetPart, limits.maxSheetBytes, cells, limits.maxDepth, why)) {
@@ -615,6 +772,7 @@ SheetCells readPackage(const Package& package, const ReadLimits& limits, SheetPa
 }  // namespace
 
 SheetCells ReadXlsx(const std::string& path, const ReadLimits& limits) {
+    RequireRegularFile(path);
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);

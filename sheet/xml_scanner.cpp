@@ -179,13 +179,16 @@ bool XmlScanner::finish() {
     if (buffer_.size() < end_ + 1) buffer_.resize(end_ + 1);
     buffer_[end_] = '\0';
     if (!scan(true)) return false;
-    if (begin_ != end_) return give("documento incompleto");
-    if (!rootClosed_) return give(rootOpen_ ? "elemento sin cerrar" : "documento sin elemento raíz");
+    if (begin_ != end_) return give("documento incompleto", true);
+    if (!rootClosed_) return give(rootOpen_ ? "elemento sin cerrar" : "documento sin elemento raíz", true);
     return true;
 }
 
-bool XmlScanner::give(const char* why) {
-    if (reason_.empty()) reason_ = why;
+bool XmlScanner::give(const char* why, bool malformed) {
+    if (reason_.empty()) {
+        reason_ = why;
+        malformed_ = malformed;
+    }
     return false;
 }
 
@@ -212,7 +215,9 @@ bool XmlScanner::scan(bool final) {
         if (*p == '<') {
             r = markup(p, end, final);
         } else if (starts_.empty()) {
-            if (!isSpace(*p)) return give("texto fuera del elemento raíz");
+            // Printable ASCII is text in every encoding a part may use; other
+            // bytes may be the start of a UTF-16 document, which expat reads.
+            if (!isSpace(*p)) return give("texto fuera del elemento raíz", *p > ' ' && *p < 0x7F);
             ++p;
             continue;
         } else {
@@ -421,13 +426,13 @@ XmlScanner::Step XmlScanner::endTag(const char*& p, const char* end) {
         return Step::Error;
     }
     if (starts_.empty()) {
-        give("etiqueta de cierre sin apertura");
+        give("etiqueta de cierre sin apertura", true);
         return Step::Error;
     }
     const char* open = stack_.data() + starts_.back();
     const size_t length = stack_.size() - starts_.back() - 1;
     if (static_cast<size_t>(nameEnd - nameStart) != length || std::memcmp(open, nameStart, length) != 0) {
-        give("etiqueta de cierre que no corresponde");
+        give("etiqueta de cierre que no corresponde", true);
         return Step::Error;
     }
     p = q + 1;

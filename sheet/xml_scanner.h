@@ -42,6 +42,9 @@ public:
 
     // Why it gave up (for tests and diagnostics), empty while it goes on.
     const std::string& reason() const { return reason_; }
+    // The reason is a fault of the document itself (it is not well formed),
+    // not something the scanner leaves to expat: expat would refuse it too.
+    bool malformed() const { return malformed_; }
 
     // Bytes kept between chunks at most: an unfinished tag, comment or
     // CDATA section longer than this makes the scanner give up.
@@ -62,7 +65,7 @@ private:
     Step declaration(const char*& p, const char* end);
     Step text(const char*& p, const char* end, bool final);
     Step reference(const char*& p, const char* end, std::string& out);
-    bool give(const char* why);
+    bool give(const char* why, bool malformed = false);
 
     XmlEvents& events_;
     std::vector<char> buffer_;
@@ -74,6 +77,7 @@ private:
     std::vector<const char*> atts_;
     std::string scratch_;
     std::string reason_;
+    bool malformed_ = false;
 };
 
 }  // namespace velmora::sheet

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <functional>
 
+#include <sys/stat.h>
+
+#include "biff.h"
 #include "package.h"
 #include "sheet/cfb.h"
 #include "sheet/error.h"
@@ -40,23 +43,7 @@ Parts Without(Parts parts, const std::string& name) {
     return parts;
 }
 
-std::string XlsFrom(const TextTable& table) {
-    TempDir dir;
-    Spreadsheet writer(kPoint);
-    writer.NewWorkbook();
-    writer.WriteBlock(static_cast<int>(table.size()), static_cast<int>(table[0].size()), table);
-    writer.SaveWorkbookAs(dir.file("x.xls"));
-    return ReadFile(dir.file("x.xls"));
-}
-
-// A compound file whose single stream carries another name.
-std::string RenameStream(std::string file, const std::string& name) {
-    size_t dir = 512 + static_cast<size_t>(static_cast<unsigned char>(file[0x30])) * 512 + 128;
-    std::fill(file.begin() + static_cast<long>(dir), file.begin() + static_cast<long>(dir) + 64, '\0');
-    for (size_t i = 0; i < name.size(); ++i) file[dir + i * 2] = name[i];
-    file[dir + 0x40] = static_cast<char>((name.size() + 1) * 2);
-    return file;
-}
+std::string XlsFrom(const TextTable& table) { return CompoundFileWithWorkbook(WrittenStream(table)); }
 
 // Our own .xls with one record of `type` changed by `patch` (offsets in its data).
 std::string PatchedXls(uint16_t type, size_t offset, const std::string& bytes) {
@@ -155,14 +142,27 @@ TEST(BadInput, FailsWithAClearText) {
          [](const std::string& p) { WriteFile(p, XlsFrom({{"x"}}).substr(0, 1000)); }, "dañado"},
         {"xls FORMAT longer than its record",
          [](const std::string& p) { WriteFile(p, PatchedXls(0x041E, 2, "\xFF\xFF")); }, "registro 0x041E"},
-        {"xls shared strings claiming more than they hold",
-         [](const std::string& p) { WriteFile(p, PatchedXls(0x00FC, 4, std::string("\x00\x01\x00\x00", 4))); },
-         "tabla de textos"},
-        {"xls cells outside the sheet's dimensions",
-         [](const std::string& p) { WriteFile(p, PatchedXls(0x0200, 4, std::string("\x00\x00\x00\x00", 4))); },
-         "dimensiones"},
-        {"xls before Excel 97",
-         [](const std::string& p) { WriteFile(p, PatchedXls(0x0809, 0, std::string("\x00\x05", 2))); }, "BIFF8"},
+        {"xls cell past the shared strings",
+         [](const std::string& p) { WriteFile(p, PatchedXls(0x00FD, 6, std::string("\x05\x00\x00\x00", 4))); },
+         "índice de texto compartido no válido: 5"},
+        {"xls of Excel 4.0 in a compound file",
+         [](const std::string& p) { WriteFile(p, PatchedXls(0x0809, 0, std::string("\x00\x04", 2))); },
+         "El archivo es de Excel 4.0 o anterior; ábralo y guárdelo como .xlsx"},
+        {"Excel 4.0 worksheet",  // BOF, DIMENSIONS, NUMBER 12.5 in A1, EOF
+         [](const std::string& p) {
+             WriteFile(p, Record(0x0409, Le16(0) + Le16(0x0010) + Le16(0)) +
+                              Record(0x0200, Le16(0) + Le16(1) + Le16(0) + Le16(1) + Le16(0)) +
+                              Record(0x0203, Le16(0) + Le16(0) + Le16(15) + LeDouble(12.5)) + Record(0x000A, ""));
+         },
+         "El archivo es de Excel 4.0 o anterior; ábralo y guárdelo como .xlsx"},
+        {"Excel 2.1 worksheet",
+         [](const std::string& p) { WriteFile(p, Record(0x0009, Le16(2) + Le16(0x0010)) + Record(0x000A, "")); },
+         "Excel 4.0 o anterior"},
+        {"xls of an unknown BIFF version",
+         [](const std::string& p) { WriteFile(p, PatchedXls(0x0809, 0, std::string("\x00\x07", 2))); }, "dañado"},
+        {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "no es un archivo"},
+        {"named pipe",  // opening it would wait for a writer
+         [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "no es un archivo"},
         {"xls with broken FAT",
          [](const std::string& p) {
              std::string file = XlsFrom({{"x"}});
@@ -236,6 +236,105 @@ TEST(BadInput, LimitsBoundMemory) {
     Spreadsheet book(kPoint);  // the claimed count of four billion strings is not trusted
     book.OpenWorkbook(dir.file("grande.xlsx"));
     EXPECT_EQ(book.RegionRowCount(), 2000);
+}
+
+// Small packages that inflate to 16 megabytes of one character: each is
+// refused at once, with a text that says why.
+TEST(BadInput, OneCharacterBombs) {
+    const std::string sea(16 << 20, 'a');
+    struct Case { const char* name; std::function<void(XlsxParts&, Parts&)> make; const char* text; };
+    const Case cases[] = {
+        {"sheet of one character", [&](XlsxParts& p, Parts&) { p.sheet = sea; }, "texto fuera del elemento raíz"},
+        {"workbook of one character",
+         [&](XlsxParts& p, Parts& parts) {
+             p.sheet = SheetXml("");
+             parts = MakeXlsx(p);
+             for (auto& [name, body] : parts)
+                 if (name == "xl/workbook.xml") body = sea;
+         },
+         "texto fuera del elemento raíz"},
+        {"endless comment in the sheet", [&](XlsxParts& p, Parts&) { p.sheet = "<worksheet><!--" + sea; },
+         "sin un elemento ni texto completo"},
+        {"endless tag in the workbook",
+         [&](XlsxParts& p, Parts& parts) {
+             p.sheet = SheetXml("");
+             parts = MakeXlsx(p);
+             for (auto& [name, body] : parts)
+                 if (name == "xl/workbook.xml") body = "<workbook><sheets><sheet name=\"" + sea;
+         },
+         "sin un elemento ni texto completo"},
+        {"one shared string of 16 million characters",
+         [&](XlsxParts& p, Parts&) {
+             p.sheet = SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>");
+             p.sharedStrings = "<sst><si><t>" + sea + "</t></si></sst>";
+         },
+         "32767 caracteres"},
+        {"one inline string of 16 million characters",
+         [&](XlsxParts& p, Parts&) { p.sheet = SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + sea + "</t></is></c></row>"); },
+         "32767 caracteres"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        XlsxParts p;
+        Parts parts;
+        c.make(p, parts);
+        if (parts.empty()) parts = MakeXlsx(p);
+        WriteZip(dir.file("bomba.xlsx"), parts);
+        Spreadsheet book(kPoint);
+        try {
+            book.OpenWorkbook(dir.file("bomba.xlsx"));
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const SheetError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << c.name << ": " << e.what();
+        }
+    }
+}
+
+TEST(BadInput, XlsTextsAreCappedLikeCells) {
+    // One shared string of 40,000 characters over five records.
+    std::string stream = WrittenStream({{"x"}});
+    std::string table = Record(0x00FC, Le32(1) + Le32(1) + Le16(40000) + '\0' + std::string(8000, 'a'));
+    for (int i = 0; i < 4; ++i) table += Record(0x003C, '\0' + std::string(8000, 'a'));
+    ReplaceSharedStrings(stream, table);
+    TempDir dir;
+    WriteFile(dir.file("largo.xls"), CompoundFileWithWorkbook(stream));
+    Spreadsheet book(kPoint);
+    try {
+        book.OpenWorkbook(dir.file("largo.xls"));
+        ADD_FAILURE() << "no failure";
+    } catch (const SheetError& e) {
+        EXPECT_NE(std::string(e.what()).find("32767 caracteres"), std::string::npos) << e.what();
+    }
+}
+
+TEST(BadInput, MemoryBoundCoversCellsAndTexts) {
+    ReadLimits limits;
+    limits.maxMemoryBytes = 40'000;
+    TempDir dir;
+    std::string cells;  // 4,000 cells: 64,000 bytes
+    for (int r = 1; r <= 2000; ++r) cells += "<row r=\"" + std::to_string(r) + "\"><c><v>1</v></c><c><v>2</v></c></row>";
+    XlsxParts manyCells;
+    manyCells.sheet = SheetXml(cells);
+    WriteZip(dir.file("celdas.xlsx"), MakeXlsx(manyCells));
+    XlsxParts manyTexts;  // 3,000 texts of 10 bytes: 54,000 bytes
+    manyTexts.sheet = SheetXml("");
+    manyTexts.sharedStrings = "<sst>";
+    for (int i = 0; i < 3000; ++i) manyTexts.sharedStrings += "<si><t>texto " + std::to_string(1000 + i) + "</t></si>";
+    manyTexts.sharedStrings += "</sst>";
+    WriteZip(dir.file("textos.xlsx"), MakeXlsx(manyTexts));
+    TextTable table(2000, std::vector<std::string>{"uno", "2"});
+    WriteFile(dir.file("celdas.xls"), XlsFrom(table));
+    for (const char* name : {"celdas.xlsx", "textos.xlsx", "celdas.xls"}) {
+        Spreadsheet book(kPoint, limits);
+        try {
+            book.OpenWorkbook(dir.file(name));
+            ADD_FAILURE() << name << ": no failure";
+        } catch (const SheetError& e) {
+            EXPECT_EQ(std::string(e.what()), "El libro excede la memoria admitida para leerlo (0 MB)") << name;
+        }
+        Spreadsheet unbounded(kPoint);
+        EXPECT_NO_THROW(unbounded.OpenWorkbook(dir.file(name))) << name;
+    }
 }
 
 TEST(BadInput, ZipBombStopsAtTheLimit) {

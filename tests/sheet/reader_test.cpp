@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "biff.h"
 #include "package.h"
 #include "sheet/cfb.h"
 #include "sheet/error.h"
@@ -146,6 +147,83 @@ TEST(Reading, DateSystem1904) {
     EXPECT_EQ(ReadOne(parts, "A", 1), "24/12/2020");
 }
 
+TEST(Reading, DateSystemOfTheMainNamespaceOnly) {
+    // Excel 2013 and later repeat workbookPr as an extension element after the
+    // real one; only the spreadsheet namespace's own element counts.
+    const std::string x15 = "http://schemas.microsoft.com/office/spreadsheetml/2010/11/main";
+    struct Case { const char* name; std::string workbookPr; const char* text; };
+    const Case cases[] = {
+        {"extension after the 1904 flag",
+         "<workbookPr date1904=\"1\" defaultThemeVersion=\"166925\"/><extLst><ext uri=\"{B58B0392}\" xmlns:x15=\"" + x15 +
+             "\"><x15:workbookPr chartTrackingRefBase=\"1\"/></ext></extLst>",
+         "25/12/2024"},
+        {"extension in a default namespace of its own",
+         "<workbookPr date1904=\"1\"/><extLst><ext xmlns=\"" + x15 + "\"><workbookPr date1904=\"0\"/></ext></extLst>",
+         "25/12/2024"},
+        {"main namespace under a prefix",
+         std::string("<m:workbookPr xmlns:m=\"") + kMain + "\" date1904=\"1\"/>", "25/12/2024"},
+        {"extension alone", "<x15:workbookPr xmlns:x15=\"" + x15 + "\" date1904=\"1\"/>", "24/12/2020"},
+    };
+    for (const auto& c : cases) {
+        XlsxParts parts;
+        parts.sheet = SheetXml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>44189</v></c></row>");
+        parts.styles = kStyles;
+        parts.workbookPr = c.workbookPr;
+        EXPECT_EQ(ReadOne(parts, "A", 1), c.text) << c.name;
+    }
+}
+
+TEST(Reading, EscapedCharacters) {
+    // "_xHHHH_" carries a UTF-16 unit XML cannot hold; "_x005F_" a literal "_".
+    struct Case { const char* name; const char* written; const char* text; };
+    const Case cases[] = {
+        {"carriage return", "ABC_x000D_\nDEF", "ABC\r\nDEF"},
+        {"tab, lower-case hex", "a_x0009_b_x000d_", "a\tb\r"},
+        {"escaped underscore", "_x005F_x0041_", "_x0041_"},
+        {"surrogate pair", "_xD83D__xDE00_!", "\xF0\x9F\x98\x80!"},
+        {"not escapes", "_x12_ _xZZZZ_ x0041_ _x0041", "_x12_ _xZZZZ_ x0041_ _x0041"},
+    };
+    for (const auto& c : cases) {
+        XlsxParts parts;
+        parts.sheet = SheetXml(std::string("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>") +
+                               "<c r=\"B1\" t=\"inlineStr\"><is><t>" + c.written + "</t></is></c>" +
+                               "<c r=\"C1\" t=\"str\"><f>T(A1)</f><v>" + c.written + "</v></c></row>");
+        parts.sharedStrings = std::string("<sst xmlns=\"") + kMain + "\"><si><t>" + c.written + "</t></si></sst>";
+        for (const char* column : {"A", "B", "C"}) EXPECT_EQ(ReadOne(parts, column, 1), c.text) << c.name << " " << column;
+    }
+}
+
+// A moment (date, time of day or both) reads as the short date of its serial's
+// date part; an elapsed time keeps its number.
+const std::string kTimeStyles =
+    std::string("<styleSheet xmlns=\"") + kMain + "\"><numFmts count=\"4\">"
+    "<numFmt numFmtId=\"164\" formatCode=\"[h]:mm:ss\"/><numFmt numFmtId=\"165\" formatCode=\"mm:ss.0\"/>"
+    "<numFmt numFmtId=\"166\" formatCode=\"h:mm AM/PM\"/><numFmt numFmtId=\"167\" formatCode=\"[mm]:ss\"/></numFmts>"
+    "<cellXfs count=\"7\"><xf numFmtId=\"0\"/><xf numFmtId=\"20\"/><xf numFmtId=\"46\"/><xf numFmtId=\"164\"/>"
+    "<xf numFmtId=\"165\"/><xf numFmtId=\"166\"/><xf numFmtId=\"167\"/></cellXfs></styleSheet>";
+
+struct TimeCase { const char* name; int xf; const char* value; const char* text; };
+const TimeCase kTimeCases[] = {
+    {"built-in h:mm", 1, "12345.6789", "18/10/1933"},
+    {"built-in h:mm, time alone", 1, "0.75", "30/12/1899"},
+    {"custom h:mm AM/PM", 5, "12345.6789", "18/10/1933"},
+    {"custom mm:ss.0", 4, "12345.6789", "18/10/1933"},
+    {"built-in [h]:mm:ss", 2, "12345.6789", "12345.6789"},
+    {"custom [h]:mm:ss", 3, "12345.6789", "12345.6789"},
+    {"custom [mm]:ss", 6, "0.75", "0.75"},
+    {"general", 0, "12345.6789", "12345.6789"},
+};
+
+TEST(Reading, TimeFormats) {
+    for (const auto& c : kTimeCases) {
+        XlsxParts parts;
+        parts.sheet = SheetXml(std::string("<row r=\"1\"><c r=\"A1\" s=\"") + std::to_string(c.xf) + "\"><v>" + c.value +
+                               "</v></c></row>");
+        parts.styles = kTimeStyles;
+        EXPECT_EQ(ReadOne(parts, "A", 1), c.text) << c.name;
+    }
+}
+
 TEST(Reading, RegionalShortDatePattern) {
     XlsxParts parts;
     parts.sheet = SheetXml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45357</v></c></row>");
@@ -217,26 +295,6 @@ TEST(CellText, AddressingErrors) {
 
 namespace {
 
-uint16_t U16(const std::string& b, size_t at) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
-}
-
-std::string Record(uint16_t type, const std::string& data) {
-    std::string r;
-    r += static_cast<char>(type & 0xFF);
-    r += static_cast<char>(type >> 8);
-    r += static_cast<char>(data.size() & 0xFF);
-    r += static_cast<char>(data.size() >> 8);
-    return r + data;
-}
-
-// Offset of the record of `type` at or after `from`, walking record headers.
-size_t FindRecord(const std::string& stream, size_t from, uint16_t type) {
-    for (size_t at = from; at + 4 <= stream.size(); at += 4 + U16(stream, at + 2))
-        if (U16(stream, at) == type) return at;
-    return std::string::npos;
-}
-
 std::string ReadWorkbookStream(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), {}};
@@ -257,6 +315,18 @@ TEST(XlsReading, ActiveSheetFromWindow1) {
     Spreadsheet book(kPoint);
     book.OpenWorkbook(dir.file("otra.xls"));
     EXPECT_EQ(book.CellText("A", 1), "hoja que no es la activa");
+}
+
+TEST(XlsReading, ActiveChartSheetGivesTheFirstWorksheet) {
+    TempDir dir;
+    std::string stream = ReadWorkbookStream(Fixture("sample.xls"));
+    stream[FindRecord(stream, 0, 0x003D) + 4 + 10] = 1;  // the second tab, "Otra"...
+    size_t second = FindRecord(stream, FindRecord(stream, 0, 0x0085) + 4, 0x0085);
+    stream[second + 4 + 5] = 2;  // ...saved as a chart sheet
+    WriteCompound(dir.file("grafico.xls"), stream);
+    Spreadsheet book(kPoint);
+    book.OpenWorkbook(dir.file("grafico.xls"));
+    EXPECT_EQ(book.CellText("A", 1), "Clave");
 }
 
 TEST(XlsReading, FormulaResultsAsSpreadsheetsCacheThem) {
@@ -295,6 +365,129 @@ TEST(XlsReading, FormulaResultsAsSpreadsheetsCacheThem) {
     EXPECT_EQ(book.CellText("D", 1), "2.5");
     EXPECT_EQ(book.CellText("E", 1), "#REF!");
     EXPECT_EQ(book.RegionRowCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+std::string OpenStream(const std::string& stream, const char* column, int row, const std::string& streamName = "Workbook") {
+    TempDir dir;
+    std::string file = CompoundFileWithWorkbook(stream);
+    if (streamName != "Workbook") file = RenameStream(file, streamName);
+    WriteBytes(dir.file("libro.xls"), file);
+    Spreadsheet book(kPoint);
+    book.OpenWorkbook(dir.file("libro.xls"));
+    return book.CellText(column, row);
+}
+
+// A BIFF8 LABEL or LABELSST cell.
+std::string Label(uint16_t row, uint16_t column, const std::string& latin1) {
+    return Record(0x0204, Le16(row) + Le16(column) + Le16(15) + Le16(static_cast<uint16_t>(latin1.size())) + '\0' + latin1);
+}
+std::string LabelSst(uint16_t row, uint16_t column, uint32_t index) {
+    return Record(0x00FD, Le16(row) + Le16(column) + Le16(15) + Le32(index));
+}
+std::string Number(uint16_t row, uint16_t column, uint16_t xf, double value) {
+    return Record(0x0203, Le16(row) + Le16(column) + Le16(xf) + LeDouble(value));
+}
+
+TEST(XlsReading, TimeFormatsReadAsInXlsx) {
+    // The cell formats of kTimeStyles, in the same order, as XF 17 on.
+    std::string stream = WrittenStream({{"x"}});
+    const uint16_t formats[] = {0, 20, 46, 164, 165, 166, 167};
+    const std::string codes[] = {"[h]:mm:ss", "mm:ss.0", "h:mm AM/PM", "[mm]:ss"};
+    std::string globals;
+    for (uint16_t i = 0; i < 4; ++i)
+        globals += Record(0x041E, Le16(static_cast<uint16_t>(164 + i)) + Le16(static_cast<uint16_t>(codes[i].size())) + '\0' + codes[i]);
+    for (uint16_t f : formats) globals += Record(0x00E0, Le16(0) + Le16(f) + std::string(16, '\0'));
+    InsertIntoGlobals(stream, globals);
+    std::string cells;
+    for (size_t i = 0; i < std::size(kTimeCases); ++i)
+        cells += Number(static_cast<uint16_t>(i), 1, static_cast<uint16_t>(17 + kTimeCases[i].xf), std::stod(kTimeCases[i].value));
+    InsertIntoSheet(stream, cells);
+    for (size_t i = 0; i < std::size(kTimeCases); ++i)
+        EXPECT_EQ(OpenStream(stream, "B", static_cast<int>(i) + 1), kTimeCases[i].text) << kTimeCases[i].name;
+}
+
+TEST(XlsReading, ChartsAndDrawingsInTheSheetCarryNoCell) {
+    // As Excel and LibreOffice save a sheet with an embedded chart: the
+    // drawing and its object, then the chart's own substream (whose records,
+    // even a NUMBER, are no cells of the sheet), then the rest of the sheet.
+    std::string stream = WrittenStream({{"antes"}});
+    std::string chart = Record(0x00EC, std::string(40, '\x0F')) + Record(0x003C, std::string(8, '\x01')) +
+                        Record(0x005D, std::string(26, '\0')) +
+                        Record(0x0809, Le16(0x0600) + Le16(0x0020) + std::string(12, '\0')) +
+                        Record(0x1001, Le16(0)) + Record(0x1002, std::string(16, '\0')) + Number(0, 3, 15, 99) +
+                        Record(0x000A, "");
+    InsertIntoSheet(stream, chart + Label(0, 1, "despu\xE9s") + Number(0, 2, 15, 7));
+    const Expect expected[] = {{"A", 1, "antes"}, {"B", 1, "después"}, {"C", 1, "7"}, {"D", 1, ""}};
+    for (const auto& e : expected) EXPECT_EQ(OpenStream(stream, e.column, e.row), e.text) << e.column;
+}
+
+TEST(XlsReading, SharedStringTables) {
+    // An empty string; a string whose header is cut by a CONTINUE record (as
+    // PHP writers split the table); one whose characters go on in two more
+    // records, each with a flags byte of its own.
+    std::u16string smile = u"\u263A";
+    std::string wideNa = std::string("\xF1\x00" "a\x00", 4);
+    auto table = [&](uint32_t claimed) {
+        return Record(0x00FC, Le32(4) + Le32(claimed) + Le16(0) + '\0' + Le16(3) + '\0' + "uno" + '\x03') +
+               Record(0x003C, std::string("\x00\x00", 2) + "dos" + Le16(7) + '\x01' + wideNa) +
+               Record(0x003C, std::string("\x00", 1) + "nd\xFA ") + Record(0x003C, '\x01' + Le16(0x263A));
+    };
+    for (uint32_t claimed : {4u, 9u}) {  // 9: the header claims more than the table holds
+        std::string stream = WrittenStream({{"x"}});
+        ReplaceSharedStrings(stream, table(claimed));
+        InsertIntoSheet(stream, LabelSst(0, 1, 1) + LabelSst(0, 2, 2) + LabelSst(0, 3, 3));
+        const Expect expected[] = {{"A", 1, ""}, {"B", 1, "uno"}, {"C", 1, "dos"}, {"D", 1, "ñandú ☺"}};
+        for (const auto& e : expected) EXPECT_EQ(OpenStream(stream, e.column, e.row), e.text) << claimed << " " << e.column;
+        InsertIntoSheet(stream, LabelSst(0, 4, 4));  // past the strings held
+        EXPECT_THROW(OpenStream(stream, "A", 1), SheetError) << claimed;
+    }
+}
+
+TEST(XlsReading, CellsOutsideTheDeclaredDimensions) {
+    // Gnumeric writes the last column as 0, other writers are off by one.
+    std::string stream = WrittenStream({{"x", "y"}, {"z"}});
+    size_t dimensions = FindRecord(stream, FindRecord(stream, 0, 0x000A), 0x0200);
+    for (const std::string& claim : {Le32(0) + Le32(2) + Le16(0) + Le16(0), Le32(0) + Le32(1) + Le16(0) + Le16(1)}) {
+        stream.replace(dimensions + 4, claim.size(), claim);
+        std::string withFar = stream;
+        InsertIntoSheet(withFar, Number(60000, 200, 15, 3.5));
+        const Expect expected[] = {{"A", 1, "x"}, {"B", 1, "y"}, {"A", 2, "z"}, {"GS", 60001, "3.5"}};
+        for (const auto& e : expected) EXPECT_EQ(OpenStream(withFar, e.column, e.row), e.text) << e.column << e.row;
+    }
+}
+
+// An Excel 5.0/95 workbook: BIFF5 records, texts in Windows-1252, stream "Book".
+std::string Excel95Stream() {
+    auto bof = [](uint16_t kind) { return Record(0x0809, Le16(0x0500) + Le16(kind) + Le16(0) + Le16(0)); };
+    auto xf = [](uint16_t format) { return Record(0x00E0, Le16(0) + Le16(format) + std::string(12, '\0')); };
+    std::string globals = bof(0x0005) + Record(0x0042, Le16(1252)) + Record(0x0022, Le16(0)) +
+                          Record(0x041E, Le16(164) + '\x0A' + "dd/mm/yyyy") + xf(0) + xf(164) + xf(20) + xf(46);
+    const std::string boundSheet = Le32(0) + std::string("\0\0", 2) + '\x05' + "Hoja1";
+    const size_t offsetAt = globals.size() + 4;
+    globals += Record(0x0085, boundSheet) + Record(0x000A, "");
+    globals.replace(offsetAt, 4, Le32(static_cast<uint32_t>(globals.size())));
+    const std::string camion = "Cami\xF3n \xF1" "and\xFA";
+    std::string sheet = bof(0x0010) + Record(0x0200, Le16(0) + Le16(1) + Le16(0) + Le16(6) + Le16(0)) +
+                        Record(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(static_cast<uint16_t>(camion.size())) + camion) +
+                        Number(0, 1, 0, 12.5) +
+                        Record(0x027E, Le16(0) + Le16(2) + Le16(1) + Le32((45651u << 2) | 2)) +  // RK date
+                        Number(0, 3, 2, 12345.6789) + Number(0, 4, 3, 12345.6789) +
+                        Record(0x0006, Le16(0) + Le16(5) + Le16(0) + std::string("\x00\x00\x00\x00\x00\x00\xFF\xFF", 8) +
+                                           std::string(6, '\0') + Le16(0)) +
+                        Record(0x0207, Le16(3) + "\x80 5") + Record(0x0205, Le16(0) + Le16(6) + Le16(0) + '\x01' + '\0') +
+                        Record(0x000A, "");
+    return globals + sheet;
+}
+
+TEST(XlsReading, Excel95Workbook) {
+    const Expect expected[] = {{"A", 1, "Camión ñandú"}, {"B", 1, "12.5"}, {"C", 1, "25/12/2024"}, {"D", 1, "18/10/1933"},
+                               {"E", 1, "12345.6789"},   {"F", 1, "€ 5"}, {"G", 1, "VERDADERO"}};
+    for (const char* name : {"Book", "Workbook"})
+        for (const auto& e : expected) EXPECT_EQ(OpenStream(Excel95Stream(), e.column, e.row, name), e.text) << name << " " << e.column;
 }
 
 }  // namespace

@@ -37,4 +37,13 @@ inline std::string SheetDifference(const SheetCells& a, const SheetCells& b) {
     return {};
 }
 
+// Whether the reader as it runs failed as expat alone does: with expat's
+// very text, or, where the scanner found the XML surely not well formed and
+// read no further, with the scanner's verdict (no line) while expat fails too.
+inline bool SameFailure(const std::string& reader, const std::string& expat) {
+    if (reader == expat) return true;
+    return !reader.empty() && !expat.empty() && reader.find(", línea ") == std::string::npos &&
+           reader.rfind("El libro está dañado (parte ", 0) == 0;
+}
+
 }  // namespace velmora::sheet::test

@@ -196,21 +196,20 @@ TEST(DateFromSerial, BothDateSystems) {
     EXPECT_DOUBLE_EQ(SerialFromDate({1900, 3, 1}), 61);
 }
 
-TEST(IsDateFormatCode, DayMonthYearOutsideQuotesAndBrackets) {
+TEST(IsDateFormatCode, DateAndTimeCodesOutsideQuotesAndBrackets) {
     struct Case { const char* code; bool expected; };
     const Case cases[] = {
         {"dd/mm/yyyy", true}, {"DD/MM/YYYY", true}, {"mmm-yy", true}, {"d", true}, {"mmmm", true},
         {"dd/mm/yyyy hh:mm", true}, {"[$-80A]dddd, d \"de\" mmmm \"de\" yyyy", true},
         {"General", false}, {"0.00", false}, {"#,##0.00 \"dias\"", false}, {"\"day\" 0", false},
-        {"[Red]0.00", false}, {"h:mm", false}, {"mm:ss", false}, {"[h]:mm:ss", false}, {"0.00E+00", false},
-        {"\\d0", false}, {"@", false},
+        {"[Red]0.00", false}, {"0.00E+00", false}, {"\\d0", false}, {"@", false},
+        // Times of day are moments too; elapsed times in brackets are durations.
+        {"h:mm", true}, {"mm:ss", true}, {"mm:ss.0", true}, {"h:mm AM/PM", true}, {"[$-409]h:mm:ss AM/PM", true},
+        {"[h]:mm:ss", false}, {"[mm]:ss", false}, {"[ss]", false}, {"[HH]:MM", false}, {"[Blue][h]:mm", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsDateFormatCode(c.code), c.expected) << c.code;
-    EXPECT_TRUE(IsBuiltInDateFormat(14));
-    EXPECT_TRUE(IsBuiltInDateFormat(22));
-    EXPECT_TRUE(IsBuiltInDateFormat(47));
-    EXPECT_FALSE(IsBuiltInDateFormat(2));
-    EXPECT_FALSE(IsBuiltInDateFormat(49));
+    for (int id : {14, 18, 20, 21, 22, 45, 47}) EXPECT_TRUE(IsBuiltInDateFormat(id)) << id;
+    for (int id : {0, 2, 46, 49}) EXPECT_FALSE(IsBuiltInDateFormat(id)) << id;
 }
 
 }  // namespace

@@ -300,7 +300,7 @@ TEST(ScannerWorkbook, BrokenSheetsFailAsWithExpat) {
         catch (const SheetError& e) { expatError = e.what(); }
         try { automatic = ReadXlsxMemoryWith(zip.data(), zip.size(), {}, SheetParser::Automatic); }
         catch (const SheetError& e) { automaticError = e.what(); }
-        EXPECT_EQ(automaticError, expatError) << sheet;
+        EXPECT_TRUE(SameFailure(automaticError, expatError)) << automaticError << "\n" << expatError << "\n" << sheet;
         ASSERT_EQ(expat.has_value(), automatic.has_value()) << sheet;
         if (expat) EXPECT_EQ(SheetDifference(*automatic, *expat), "") << sheet;
         else ++broken;
@@ -332,7 +332,7 @@ TEST(ScannerWorkbook, SharedStringsReadTheSameAsWithExpat) {
     const std::string rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
                              "<c r=\"C1\" t=\"s\"><v>2</v></c></row>";
     const std::string scanned =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<x:sst xmlns:x=\"m\" count='3'>"
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<x:sst xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count='3'>"
         "<x:si><x:t xml:space=\"preserve\"> a &amp; b\r\n</x:t></x:si><x:si><x:r><x:t>ri</x:t></x:r><x:r><x:rPr><x:b/></x:rPr>"
         "<x:t>co &#xF1;</x:t></x:r><x:rPh sb=\"0\"><x:t>fon</x:t></x:rPh></x:si><x:si><x:t><![CDATA[<d>]]></x:t></x:si></x:sst>";
     XlsxParts parts;
@@ -360,7 +360,8 @@ TEST(ScannerWorkbook, SharedStringsReadTheSameAsWithExpat) {
     try { ReadXlsxMemoryWith(zip.data(), zip.size(), {}, SheetParser::Expat); } catch (const SheetError& e) { expatError = e.what(); }
     try { ReadXlsxMemory(zip.data(), zip.size()); } catch (const SheetError& e) { automaticError = e.what(); }
     EXPECT_NE(expatError.find("línea 3"), std::string::npos) << expatError;
-    EXPECT_EQ(automaticError, expatError);
+    EXPECT_TRUE(SameFailure(automaticError, expatError)) << automaticError;
+    EXPECT_NE(automaticError.find("etiqueta de cierre que no corresponde"), std::string::npos) << automaticError;
 }
 
 TEST(ScannerWorkbook, CellErrorsKeepExpatsTextAndLine) {

@@ -13,6 +13,7 @@ inline ReadLimits Limits() {
     l.maxCells = 200'000;
     l.maxTexts = 200'000;
     l.maxTextBytes = 4 << 20;
+    l.maxMemoryBytes = 64 << 20;
     return l;
 }
 

@@ -73,7 +73,8 @@ std::string Package(const std::vector<std::string>& p) {
 }  // namespace
 
 // The reader as it runs (the scanner, expat when it gives up) must give what
-// expat alone gives: the same cells, or the same failure text.
+// expat alone gives: the same cells, or the same failure (the same text, or
+// the scanner's verdict on XML that is surely not well formed).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace velmora::sheet;
     std::string bytes = Package(SplitParts(std::string_view(reinterpret_cast<const char*>(data), size)));
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const SheetError& e) {
         expatError = e.what();
     }
-    if (readError != expatError || read.has_value() != expat.has_value()) {
+    if (!velmora::sheet::test::SameFailure(readError, expatError) || read.has_value() != expat.has_value()) {
         std::fprintf(stderr, "reader: \"%s\"\nexpat:  \"%s\"\n", readError.c_str(), expatError.c_str());
         std::abort();
     }
