@@ -394,5 +394,19 @@ TEST_F(ClientDownloadTest, OneRowPerClientKeyAndAddressCombination) {
     EXPECT_EQ(norte[1][1], "CNORTE");
 }
 
+TEST_F(ClientDownloadTest, CancelAfterARecordWritesNothing) {
+    const auto target = folder / "clientes.xlsx";
+    port.saveFiles["Guardar archivo como..."] = target.string();
+    port.onEvents = [](int round) {
+        if (round == 2) cancelFlag().raise();
+    };
+    EXPECT_EQ(partners::downloadClients(dm, port), DownloadResult::Cancelled);
+    EXPECT_EQ(port.eventRounds, 2);
+    EXPECT_EQ(port.maximum, 12);
+    EXPECT_EQ(port.messages, (std::vector<Shown>{{"CANCELADO", "EXPORTACION", Icon::Information}}));
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(cancelFlag().raised());
+}
+
 }  // namespace
 }  // namespace velmora
