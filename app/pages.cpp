@@ -1,6 +1,7 @@
 #include "app/pages.h"
 
 #include "app/tabs/article_tabs.h"
+#include "app/tabs/partner_tabs.h"
 #include "app/tabs/places_tab.h"
 
 namespace velmora {
@@ -23,10 +24,10 @@ const std::vector<Folder>& mainFolders() {
           {"Imagenes", nullptr}},
          "Alta de Artículos"},
         {"Otros",
-         {{"Alta de Clientes", nullptr},
-          {"Alta de Proveedores", nullptr},
+         {{"Alta de Clientes", makeClientsTab},
+          {"Alta de Proveedores", makeSuppliersTab},
           {"Paises, Edos, Cds.", makePlacesTab},
-          {"RFC LCO", nullptr}},
+          {"RFC LCO", makeRfcLcoTab}},
          "Alta de Clientes"},
         {"Políticas de descuento",
          {{"Pol. Dscto. Promo", nullptr},

@@ -13,7 +13,10 @@
 #include "catalogs/articles/reorder.h"
 #include "catalogs/articles/sat_keys.h"
 #include "catalogs/articles/sales_factors.h"
+#include "catalogs/partners/clients.h"
 #include "catalogs/partners/places.h"
+#include "catalogs/partners/rfc_lco.h"
+#include "catalogs/partners/suppliers.h"
 #include "sheet/values.h"
 
 namespace velmora::cli {
@@ -342,6 +345,60 @@ std::vector<DownloadCommand> keyDownloads() {
     };
 }
 
+// ---- "Alta de Clientes", "Alta de Proveedores" and "RFC LCO"
+
+LoadCommand clientLoad(const char* name, const char* description, partners::ClientMode mode) {
+    return {name, description, partners::kClientTemplate, {kArticleHeaderOption},
+            [mode](Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request, const CommandLine&) {
+                return partners::loadClients(dm, port, log, request, mode);
+            }};
+}
+
+std::vector<LoadCommand> partnerLoads() {
+    return {
+        clientLoad("clientes",
+                   "Clientes nuevos con sus claves, condiciones de pago, tipo, zona, cobrador, vendedor, dirección "
+                   "principal y datos fiscales (\"Cargar Clientes\"); los catálogos que falten se crean. Si se "
+                   "cancela o falla, el log se guarda como LOG_CLIENTES.TXT en la carpeta del programa.",
+                   partners::ClientMode::Load),
+        clientLoad("actualizar-clientes",
+                   "Actualiza el cliente del mismo nombre, su dirección principal y sus claves; los que no existen se "
+                   "crean (\"Actualizar Cliente\"). Si se cancela o falla, el log se guarda como LOG_CLIENTES.TXT en "
+                   "la carpeta del programa.",
+                   partners::ClientMode::Update),
+        {"proveedores",
+         "Proveedores nuevos con sus claves, condiciones de pago, tipo, moneda, estatus y dirección (pestaña \"Alta "
+         "de Proveedores\"); los catálogos que falten se crean. Si se cancela, el log se guarda como "
+         "LOG_PROVEEDORES.TXT en la carpeta del programa.",
+         partners::kSupplierTemplate,
+         {kArticleHeaderOption},
+         [](Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request, const CommandLine&) {
+             return partners::loadSuppliers(dm, port, log, request);
+         }},
+        {"rfc-lco",
+         "Lista de contribuyentes obligados (pestaña \"RFC LCO\"): agrega los RFC nuevos y actualiza los "
+         "registrados. Ctrl-C no detiene esta carga (un segundo Ctrl-C termina el programa sin grabar nada).",
+         partners::kRfcLcoTemplate,
+         {kArticleHeaderOption},
+         [](Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request, const CommandLine&) {
+             return partners::loadRfcLco(dm, port, log, request);
+         }},
+    };
+}
+
+std::vector<DownloadCommand> partnerDownloads() {
+    return {
+        {"clientes",
+         "Escribe todos los clientes con sus claves, catálogos, dirección principal y datos fiscales (\"Descargar "
+         "Cliente\").",
+         {},
+         [](Tdm& dm, UserPort& port, const CommandLine&) { return partners::downloadClients(dm, port); }},
+        {"rfc-lco", "Escribe la lista de contribuyentes obligados con las columnas de su plantilla (\"Descargar LCO\").",
+         {},
+         [](Tdm& dm, UserPort& port, const CommandLine&) { return partners::downloadRfcLco(dm, port); }},
+    };
+}
+
 // A table followed by the commands of more tabs.
 template <typename Command>
 std::vector<Command> followedBy(std::vector<Command> commands, std::vector<Command> more) {
@@ -359,7 +416,9 @@ const std::vector<LoadCommand>& loadCommands() {
             placeLoad("ciudades", "las ciudades", places::kCityTemplate, places::loadCities),
         },
         followedBy<LoadCommand>(articleLoads(),
-                                followedBy<LoadCommand>(articleMasterLoads(), followedBy<LoadCommand>(classifierLoads(), keyLoads()))));
+                                followedBy<LoadCommand>(articleMasterLoads(),
+                                                        followedBy<LoadCommand>(classifierLoads(),
+                                                                                followedBy<LoadCommand>(keyLoads(), partnerLoads())))));
     return commands;
 }
 
@@ -370,7 +429,7 @@ const std::vector<DownloadCommand>& downloadCommands() {
             placeDownload("estados", "los estados con su país", places::downloadStates),
             placeDownload("ciudades", "las ciudades con su estado", places::downloadCities),
         },
-        followedBy<DownloadCommand>(articleDownloads(), keyDownloads()));
+        followedBy<DownloadCommand>(articleDownloads(), followedBy<DownloadCommand>(keyDownloads(), partnerDownloads())));
     return commands;
 }
 

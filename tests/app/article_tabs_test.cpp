@@ -387,7 +387,8 @@ private slots:
         tab->groups[1]->setItemIndex(1);  // key taken: an x as a suffix
 
         std::vector<QPushButton*> buttons = w.runButtons();
-        QCOMPARE(buttons.size(), std::size_t{12 + 8 + 6});  // twelve loads and eight downloads here, six of places
+        // twelve loads and eight downloads here, six of places, six of clients, suppliers and RFC LCO
+        QCOMPARE(buttons.size(), std::size_t{12 + 8 + 6 + 6});
         bool allDisabled = true;
         w.port.onEvents = [&](int) {
             for (QPushButton* b : buttons) allDisabled = allDisabled && !b->isEnabled();
