@@ -207,9 +207,13 @@ void PromotionPage::tabPoliticaPromoShow() {
     edDsctoGral->clear();
     edRutaPolitica->clear();
     cheVigencia->setChecked(false);
+    dFechaIni->setEnabled(false);
+    dFechaFin->setEnabled(false);
     dFechaIni->setDate(QDate::currentDate());
     dFechaFin->setDate(QDate::currentDate());
     cheHorario->setChecked(false);
+    dHoraIni->setEnabled(false);
+    dHoraFin->setEnabled(false);
     dHoraIni->setTime(QTime::currentTime());
     dHoraFin->setTime(QTime::currentTime());
     cheExclusiva->setChecked(false);
@@ -328,6 +332,8 @@ void ClientPolicyPage::tabPoliticaClienteShow() {
     dFechaIniCli->setDate(QDate::currentDate());
     dFechaFinCli->setDate(QDate::currentDate());
     cheVigenciaCli->setChecked(false);
+    dFechaIniCli->setEnabled(false);
+    dFechaFinCli->setEnabled(false);
     cheHabilitadaCli->setChecked(false);
     if (!companyOpen()) return;
     context_.dm.fdPoliticasTrans.restart();
@@ -416,6 +422,8 @@ void MaximumPage::tabPoliticaMaxShow() {
     edDsctoGralMax->clear();
     edRutaPoliticaMax->clear();
     cheVigenciaMax->setChecked(false);
+    dFechaIniMax->setEnabled(false);
+    dFechaFinMax->setEnabled(false);
     dFechaIniMax->setDate(QDate::currentDate());
     dFechaFinMax->setDate(QDate::currentDate());
     cheHabilitadaMax->setChecked(false);

@@ -46,8 +46,8 @@ TEST_F(PolicyCommandsTest, EachLoadTakesItsPagesOptions) {
     EXPECT_EQ(query("SELECT DESCUENTO, PRECIO_EMPRESA_ID, ES_DSCTO_EXCLUSIVO, HABILITADA, ES_PERMANENTE, "
                     "FECHA_INI_VIGENCIA, FECHA_FIN_VIGENCIA, APLICAR_HORARIO, HORA_INI, HORA_FIN FROM "
                     "POLITICAS_DSCTOS_PROMOCION WHERE NOMBRE = 'PROMO CLI'"),
-              (Rows{{"2.500000", "191", "S", "S", "N", "2026-02-01", "2026-02-28", "S", "09:00:00.0000",
-                     "18:30:15.0000"}}));
+              (Rows{{"2.500000", "191", "S", "S", "N", "2026-02-01", "2026-02-28", "S", "09:00:00",
+                     "18:30:15"}}));
 
     r = run({"cargar", "politica-volumen", "volumen.xlsx", "--nombre", "VOLUMEN BEBIDAS", "--actualizar",
              "--eliminar-detalle", "--habilitada"});

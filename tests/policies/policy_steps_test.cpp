@@ -73,7 +73,8 @@ TEST_F(PolicyStepsTest, OneTargetTwiceFindsTheRowTheFirstWrote) {
         const Rows rows{kind.validRows[0], kind.validRows[0]};
         EXPECT_EQ(kind.run(dm, port, log, request(rows, name)), RunResult::Completed);
         const std::string exists = kind.label == "cliente" ? "EL CLIENTE YA EXISTE" : "EL ARTICULO YA EXISTE";
-        EXPECT_EQ(log.lines()[1], "IGNORADO\t" + rows[0][2] + "\tLINEA: 2\t" + exists);
+        // The promotion logs the article it inserts; the others insert silently.
+        EXPECT_EQ(log.lines()[log.lines().size() - 2], "IGNORADO\t" + rows[0][2] + "\tLINEA: 2\t" + exists);
         EXPECT_EQ(details(kind, name), 1);
     }
 }

@@ -88,8 +88,8 @@ TEST_F(PromotionTest, ANewPolicyTakesThePagesValues) {
     EXPECT_EQ(query("SELECT DESCUENTO, PRECIO_EMPRESA_ID, ES_DSCTO_EXCLUSIVO, HABILITADA, ES_PERMANENTE, "
                     "FECHA_INI_VIGENCIA, FECHA_FIN_VIGENCIA, APLICAR_HORARIO, HORA_INI, HORA_FIN, "
                     "FECHA_HORA_ULT_MODIF FROM POLITICAS_DSCTOS_PROMOCION WHERE NOMBRE = 'CON HORARIO'"),
-              (Rows{{"150.000000", "43", "S", "N", "N", "2026-01-02", "2026-03-04", "S", "08:30:00.0000",
-                     "12:15:00.0000", ""}}));
+              (Rows{{"150.000000", "43", "S", "N", "N", "2026-01-02", "2026-03-04", "S", "08:30:00",
+                     "12:15:00", ""}}));
 }
 
 TEST_F(PromotionTest, AnUpdateWithoutValidityOrHoursClearsTheDatesAndKeepsTheTimes) {
@@ -103,7 +103,7 @@ TEST_F(PromotionTest, AnUpdateWithoutValidityOrHoursClearsTheDatesAndKeepsTheTim
                            }));
     EXPECT_EQ(query("SELECT DESCUENTO, PRECIO_EMPRESA_ID, ES_PERMANENTE, FECHA_INI_VIGENCIA, APLICAR_HORARIO, "
                     "HORA_INI, HORA_FIN FROM POLITICAS_DSCTOS_PROMOCION WHERE NOMBRE = 'HORA FELIZ FERRETERÍA'"),
-              (Rows{{"5.000000", "", "S", "", "N", "17:00:00.0000", "19:00:00.0000"}}));
+              (Rows{{"5.000000", "", "S", "", "N", "17:00:00", "19:00:00"}}));
     EXPECT_EQ(value("SELECT DESCUENTO FROM DSCTOS_PROMO_GRUPOS WHERE DSCTO_PROMO_GRUPO_ID = 624"), "20.000000");
 }
 
