@@ -163,7 +163,7 @@ public:
             return RunResult::Stopped;
         }
         try {
-            work_.prepare();
+            work_.readChoices();
             log_.clear();
             work_.start(log_);
             return walk(request);

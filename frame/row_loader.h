@@ -124,7 +124,7 @@ public:
     virtual bool clearsLogBeforeChecks() const { return false; }
     // Inside the failure path, before the load log is cleared: reads of the tab's
     // choices whose failure leaves the log as it was.
-    virtual void prepare() {}
+    virtual void readChoices() {}
     // Right after the load log is cleared, before the workbook is opened: lines the
     // tab shows while the file opens.
     virtual void start(LoadLog&) {}

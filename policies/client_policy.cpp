@@ -94,7 +94,7 @@ public:
     std::vector<std::size_t> requiredColumns() const override { return {C, A, D, E}; }
 
     // Both page choices are required; a missing one fails the run before the log is cleared.
-    void prepare() override {
+    void readChoices() override {
         if (!options_.priceList) throw std::runtime_error("No se eligió la lista de precios de la política.");
         if (!options_.articlePolicy) throw std::runtime_error("No se eligió la política de descuento por artículo.");
     }
