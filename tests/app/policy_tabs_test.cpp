@@ -148,18 +148,18 @@ private slots:
         auto* p = w.page<PromotionPage>("tabPoliticaPromo");
         p->tabPoliticaPromoShow();
         p->logView->setPlainText("anterior");
-        QTest::mouseClick(p->loadButton, Qt::LeftButton);
+        p->loadButton->click();
         QCOMPARE(w.port.messages.back().text, std::string("Seleccione un archivo antes de continuar."));
         QCOMPARE(w.port.messages.back().caption, std::string("Quorva"));
         w.setWorkbook(p, {{"G", "", "BEBIDAS", "Mayoreo", "12"}});
-        QTest::mouseClick(p->loadButton, Qt::LeftButton);
+        p->loadButton->click();
         QCOMPARE(w.port.messages.back().text, std::string("Escriba el nombre de la política."));
         QCOMPARE(logLines(p), QStringList{"anterior"});
 
         p->edNomPromo->setText("PROMO ESCRITORIO");
         p->edDsctoGral->setText("3");
         p->dbListaPrecio->setCurrentIndex(p->dbListaPrecio->findText("Distribuidor"));
-        QTest::mouseClick(p->loadButton, Qt::LeftButton);
+        p->loadButton->click();
         QCOMPARE(logLines(p), (QStringList{"INSERTA ENCABEZADO\t", "TERMINADO"}));
         QCOMPARE(w.query("SELECT PRECIO_EMPRESA_ID, DESCUENTO FROM POLITICAS_DSCTOS_PROMOCION WHERE NOMBRE = "
                          "'PROMO ESCRITORIO'"),
@@ -182,7 +182,7 @@ private slots:
         w.setWorkbook(p, {{"D", "", "general", "", "2", "1000"}});
         w.updateBox()->setChecked(true);
         w.purgeBox()->setChecked(true);
-        QTest::mouseClick(p->loadButton, Qt::LeftButton);
+        p->loadButton->click();
         QCOMPARE(logLines(p), (QStringList{"ACTUALIZANDO\t", "TERMINADO"}));
         QCOMPARE(w.query("SELECT COUNT(*) FROM DSCTOS_VOL_GRUPOS WHERE POLITICA_DSCTO_VOLUMEN_ID = 630"),
                  (Rows{{"0"}}));
@@ -204,14 +204,14 @@ private slots:
         w.setWorkbook(p, {{"T", "", "MINORISTA", "Mayoreo", "DESCUENTO MAYORISTAS"}});
         p->dbPrecioCliente->setCurrentIndex(-1);
         p->dbPolArticulos->setCurrentIndex(-1);
-        QTest::mouseClick(p->loadButton, Qt::LeftButton);
+        p->loadButton->click();
         QCOMPARE(w.port.messages.back().icon, Icon::Error);
         QCOMPARE(w.query("SELECT COUNT(*) FROM POLITICAS_PRECIOS_CLIENTES WHERE NOMBRE = 'CLIENTES ESCRITORIO'"),
                  (Rows{{"0"}}));
 
         p->dbPrecioCliente->setCurrentIndex(p->dbPrecioCliente->findText("Mayoreo"));
         p->dbPolArticulos->setCurrentIndex(p->dbPolArticulos->findText("DESCUENTO MAYORISTAS"));
-        QTest::mouseClick(p->loadButton, Qt::LeftButton);
+        p->loadButton->click();
         QCOMPARE(logLines(p), (QStringList{"INSERTA POLITICA\t", "TERMINADO"}));
         QCOMPARE(p->dbPrecioCliente->currentText(), QString("Mayoreo"));
     }
@@ -222,11 +222,11 @@ private slots:
         p->logView->setPlainText("anterior");
         p->edPoliticaArticulo->setText("ARTICULOS ESCRITORIO");
         w.setWorkbook(p, {{"L", "", "REFRESCOS", "7"}});
-        QTest::mouseClick(p->loadButton, Qt::LeftButton);
+        p->loadButton->click();
         QCOMPARE(w.port.messages.back().text, std::string("Agregue el descuento general antes de continuar"));
         QVERIFY(p->logView->toPlainText().isEmpty());
         p->edDsctoGralArt->setText("150");
-        QTest::mouseClick(p->loadButton, Qt::LeftButton);
+        p->loadButton->click();
         QCOMPARE(logLines(p), (QStringList{"NUEVA\t\tLINEA: \tSE CREO NUEVA POLITICA", "TERMINADO"}));
         QCOMPARE(p->edPoliticaArticulo->text(), QString("ARTICULOS ESCRITORIO"));
     }
@@ -237,7 +237,7 @@ private slots:
         p->edPoliticaMax->setText("TOPE ESCRITORIO");
         p->edDsctoGralMax->setText("30");
         w.setWorkbook(p, {{"A", "", "Cloro 950 ml", "20"}});
-        QTest::mouseClick(p->loadButton, Qt::LeftButton);
+        p->loadButton->click();
         QCOMPARE(logLines(p), (QStringList{"NUEVA\t\tLINEA: \tSE CREO NUEVA POLITICA", "TERMINADO"}));
         p->cheVigenciaMax->setChecked(true);
         QVERIFY(p->dFechaIniMax->isEnabled());
