@@ -249,6 +249,28 @@ private slots:
         QVERIFY(!p->dFechaIniMax->isEnabled());
         QVERIFY(p->logView->toPlainText().isEmpty());
     }
+
+    // The show handlers run each time a page is shown, here in a page control of its own.
+    void showHandlersRunWhenAPageIsShown() {
+        Window w(demoCompany_);
+        RunHost& host = w.window;
+        QTabWidget pages;
+        auto* promo = static_cast<PromotionPage*>(makePromotionPage(w.context, host, &pages));
+        auto* maximum = static_cast<MaximumPage*>(makeMaximumPage(w.context, host, &pages));
+        pages.addTab(promo, "Pol. Dscto. Promo");
+        pages.addTab(maximum, "Pol.Dscto.Máximo");
+        pages.show();
+        QCoreApplication::processEvents();
+        QVERIFY(promo->dbListaPrecio->count() >= 4);
+        QVERIFY(w.dm.fdPoliticasTrans.active());
+        promo->edNomPromo->setText("X");
+        pages.setCurrentIndex(1);
+        maximum->edPoliticaMax->setText("Y");
+        pages.setCurrentIndex(0);
+        QVERIFY(promo->edNomPromo->text().isEmpty());
+        pages.setCurrentIndex(1);
+        QVERIFY(maximum->edPoliticaMax->text().isEmpty());
+    }
 };
 
 QTEST_MAIN(PolicyTabsTest)
