@@ -23,6 +23,8 @@ namespace {
 
 enum Column { A, B, C, D, E, F };
 
+constexpr double kLargestUnits = 9223372036854.0;  // NUMERIC(18,6)
+
 const char* kPolicyKey = "WHERE POLITICA_DSCTO_VOLUMEN_ID = :POLITICA_DSCTO_VOLUMEN_ID ";
 const char* kUpdateEnd = "AND POLITICA_DSCTO_VOLUMEN_ID = :POLITICA_DSCTO_VOLUMEN_ID;";
 const char* kSetValues = "PRECIO_EMPRESA_ID = :PRECIO_EMPRESA_ID, DESCUENTO = :DESCUENTO ";
@@ -125,7 +127,9 @@ private:
             log.ignored(row, "EL VALOR UNIDAD NO ES NUMERICO");
             return std::nullopt;
         }
-        if (*units <= 0) {
+        // Above what UNIDADES (NUMERIC(18,6)) holds the insert would be refused and the
+        // whole run lost for one cell: such a row is skipped as an invalid minimum.
+        if (*units <= 0 || *units > kLargestUnits) {
             log.ignored(row, "UNIDAD MINIMA INVALIDA");
             return std::nullopt;
         }
