@@ -5,11 +5,18 @@
 // checks; the steps here read that description and never branch on the policy.
 //
 //     class MaximumLoad : public PolicyLoad {
-//         ...
+//     public:
+//         MaximumLoad(Tdm& dm, const MaximumOptions& o) : PolicyLoad(dm, maximum(), o.policy), options_(o) {}
+//         std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
+//     protected:
+//         std::vector<HeaderField> headerFields() override { return {{"NOMBRE", request().name}, ...}; }
 //         std::optional<DetailRow> checkRow(const Row& r, LoadLog& log) override {
-//             return discountTargetRow(r, kD, log);  // type, discount and target of the row
+//             return discountTargetRow(r, 3, "DESCUENTO_MAXIMO", log);  // discount, type and target
 //         }
 //     };
+//
+//     MaximumLoad load(dm, options);
+//     runPolicyLoad(dm, port, log, load);
 #pragma once
 
 #include "data/tdm.h"
@@ -178,7 +185,7 @@ protected:
     // Shared row steps the loads use in their checks.
     // The discount check on a cell: its value, or nothing after logging the reason.
     std::optional<double> checkedDiscount(const std::string& text, const char* notNumber, int row, LoadLog& log) const;
-    // The type of cell A in upper case when it is one of `allowed`, else nothing after logging reason.
+    // The detail table of the type in cell A (any case), or nullptr after logging reason.
     const DetailKind* checkedType(const std::string& a, const char* reason, int row, LoadLog& log) const;
     // The target of an article, group or line row (name C, key B), or 0 after logging why.
     std::int64_t findTarget(char type, const std::string& name, const std::string& key, int row, LoadLog& log);
