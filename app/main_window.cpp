@@ -8,6 +8,7 @@
 #include "app/pages.h"
 #include "app/virtual_host.h"
 #include "data/platform.h"
+#include "policies/page_captions.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -111,13 +112,14 @@ QWidget* TfrmVelmor::folderPage(const Folder& folder) {
     layout->addWidget(new TabRows(tabs, page));
     layout->addWidget(tabs, 1);
     if (QString(folder.caption) == "Políticas de descuento") {
-        cheActualizarPolitica = new QCheckBox("Actualizar Política", page);
-        cheEliminarDetalle = new QCheckBox("Si actualiza, eliminar detalle", page);
-        // They serve the policy loads; until those exist they stay inactive.
-        cheActualizarPolitica->setEnabled(false);
-        cheEliminarDetalle->setEnabled(false);
-        layout->addWidget(cheActualizarPolitica);
-        layout->addWidget(cheEliminarDetalle);
+        // Shared by the five policy pages, which read them when a load starts.
+        tabs->setObjectName("pagePoliticas");
+        cheActualizaPolitica = new QCheckBox(policies::captions::kUpdatePolicy, page);
+        cheActualizaPolitica->setObjectName("cheActualizaPolitica");
+        cheEliminaDetalle = new QCheckBox(policies::captions::kPurgeDetail, page);
+        cheEliminaDetalle->setObjectName("cheEliminaDetalle");
+        layout->addWidget(cheActualizaPolitica);
+        layout->addWidget(cheEliminaDetalle);
     }
     return page;
 }

@@ -38,8 +38,8 @@ public:
     QWidget* pPieProgreso;
     QProgressBar* pProgreso;
     QPushButton* btnCancelar;
-    QCheckBox* cheActualizarPolitica;
-    QCheckBox* cheEliminarDetalle;
+    QCheckBox* cheActualizaPolitica;  // "Actualizar Política", folder "Políticas de descuento"
+    QCheckBox* cheEliminaDetalle;     // "Si actualiza, eliminar detalle"
     TfrmLogin* frmLogin;
     TfrmEmpresa* frmEmpresa;
     TfrmAyudaInfo* frmAyudaInfo;

@@ -3,6 +3,7 @@
 #include "app/tabs/article_tabs.h"
 #include "app/tabs/partner_tabs.h"
 #include "app/tabs/places_tab.h"
+#include "app/tabs/policy_tabs.h"
 
 namespace velmora {
 
@@ -30,11 +31,11 @@ const std::vector<Folder>& mainFolders() {
           {"RFC LCO", makeRfcLcoTab}},
          "Alta de Clientes"},
         {"Políticas de descuento",
-         {{"Pol. Dscto. Promo", nullptr},
-          {"Pol.Dscto.Cliente", nullptr},
-          {"Pol.Dscto. Artículos", nullptr},
-          {"Pol.Dscto.Volumen", nullptr},
-          {"Pol.Dscto.Máximo", nullptr}},
+         {{"Pol. Dscto. Promo", makePromotionPage},
+          {"Pol.Dscto.Cliente", makeClientPolicyPage},
+          {"Pol.Dscto. Artículos", makeArticlePolicyPage},
+          {"Pol.Dscto.Volumen", makeVolumePage},
+          {"Pol.Dscto.Máximo", makeMaximumPage}},
          "Pol. Dscto. Promo"},
         {"Documentos", {}, "Exportar"},
     };

@@ -8,6 +8,7 @@
 #include "frame/row_loader.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct LoadCommand {
     std::vector<std::string> templateColumns;  // as the tab lists them
     std::vector<OptionHelp> options;
     std::function<RunResult(Tdm&, UserPort&, LoadLog&, const LoadRequest&, const CommandLine&)> run;
+    // The tab's own warning before anything opens (an empty path or name), if any.
+    std::function<std::optional<std::string>(const LoadRequest&, const CommandLine&)> warning = nullptr;
 };
 
 struct DownloadCommand {

@@ -171,6 +171,7 @@ int exitCode(RunResult result) {
     switch (result) {
     case RunResult::Completed: return kExitOk;
     case RunResult::Cancelled: return kExitCancelled;
+    case RunResult::Stopped: return kExitUsage;
     default: return kExitFailure;
     }
 }
@@ -212,6 +213,13 @@ int runLoad(const CommandLine& line, TerminalPort& port) {
     allowOnly(line, optionNames(command->options, {"--log", "--responder"}));
     if (line.words.size() != 3) throw UsageError{"Uso: velmora-cli cargar " + command->name + " ARCHIVO"};
     requireOptions(line, command->options);
+    const LoadRequest request{line.words[2], line.flag("--encabezados")};
+    if (command->warning) {
+        if (auto warning = command->warning(request, line)) {
+            port.message(*warning, "Quorva", Icon::Warning);
+            return kExitUsage;
+        }
+    }
     port.setAnswer(answerOption(line));
     if (auto log = line.value("--log")) {
         checkLogTarget(*log);
@@ -225,7 +233,7 @@ int runLoad(const CommandLine& line, TerminalPort& port) {
     LoadLog log;
     log.onLine([](const std::string& text) { std::cout << text << "\n"; });
     cancelOnInterrupt();
-    return exitCode(command->run(dm, port, log, {line.words[2], line.flag("--encabezados")}, line));
+    return exitCode(command->run(dm, port, log, request, line));
 }
 
 int runDownloadCommand(const CommandLine& line, TerminalPort& port) {

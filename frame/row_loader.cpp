@@ -157,8 +157,14 @@ public:
 
     RunResult execute(const LoadRequest& request) {
         if (settings_.watchesCancel) cancelFlag().lower();
-        log_.clear();
+        if (work_.clearsLogBeforeChecks()) log_.clear();
+        if (auto warning = work_.precondition()) {
+            port_.message(*warning, "Quorva", Icon::Warning);
+            return RunResult::Stopped;
+        }
         try {
+            work_.readChoices();
+            log_.clear();
             work_.start(log_);
             return walk(request);
         } catch (const std::exception& e) {
@@ -198,7 +204,7 @@ private:
         port_.showProgress();
         transaction_.restart();
         work_.begin(transaction_);
-        const int rows = workbook_.RegionRowCount();
+        const int rows = work_.beforeRows(log_) ? workbook_.RegionRowCount() : 0;
         // A tab without a header box reads row 1 as data, whatever the request says.
         const bool header = request.header && settings_.headerBox;
         for (int n = 1; n <= rows; ++n) {

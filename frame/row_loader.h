@@ -31,6 +31,7 @@
 #include "frame/load_log.h"
 #include "frame/user_port.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,8 @@ struct LoaderSettings {
 
 const LoaderSettings& loaderSettings(Loader loader);
 
-enum class RunResult { Completed, Cancelled, Failed };
+// Stopped: a check of the tab's own ended the run with its warning before anything was opened.
+enum class RunResult { Completed, Cancelled, Failed, Stopped };
 
 // One row of the template, as read.
 struct Row {
@@ -114,11 +116,23 @@ public:
     // "IGNORADO ‹tab› LINEA: n ‹tab› " + missingFieldReason() and skipped.
     virtual std::vector<std::size_t> requiredColumns() const { return {}; }
     virtual const char* missingFieldReason() const;
+    // The tab's checks before anything is opened: the warning of the first that fails,
+    // shown in a box captioned "Quorva", stops the run (RunResult::Stopped).
+    virtual std::optional<std::string> precondition() const { return std::nullopt; }
+    // True: the load log is cleared before those checks, so a stop leaves it empty;
+    // false: a stop keeps the previous run's lines.
+    virtual bool clearsLogBeforeChecks() const { return false; }
+    // Inside the failure path, before the load log is cleared: reads of the tab's
+    // choices whose failure leaves the log as it was.
+    virtual void readChoices() {}
     // Right after the load log is cleared, before the workbook is opened: lines the
     // tab shows while the file opens.
     virtual void start(LoadLog&) {}
     // Once the transaction is started: prepare the run's statements.
     virtual void begin(db::Transaction& transaction) = 0;
+    // After begin, before the first row: a step that may end the run there. False goes
+    // straight to finish and the end steps without reading a row.
+    virtual bool beforeRows(LoadLog&) { return true; }
     virtual void row(const Row& row, LoadLog& log) = 0;
     // After the last row, before "TERMINADO".
     virtual void finish(LoadLog&) {}

@@ -4,6 +4,9 @@
 #include "tests/support/company_fixture.h"
 
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <stdexcept>
 #include <sstream>
 
 namespace velmora {
@@ -131,6 +134,66 @@ TEST_F(RowLoaderTest, AFailureInARowNamesTheRow) {
     EXPECT_NE(text.find("El valor de A tiene 30 caracteres y la columna admite"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - 9), " (fila 2)") << text;
     EXPECT_EQ(added(), 0);
+}
+
+// A loader whose tab checks things before opening, reads choices inside the failure path
+// and has a head step that may end the run before any row.
+class CheckedWork : public CountryWork {
+public:
+    using CountryWork::CountryWork;
+    std::optional<std::string> warning;
+    bool clearsFirst = false;
+    bool choiceMissing = false;
+    bool rows = true;
+    std::optional<std::string> precondition() const override { return warning; }
+    bool clearsLogBeforeChecks() const override { return clearsFirst; }
+    void readChoices() override {
+        if (choiceMissing) throw std::runtime_error("sin elegir");
+    }
+    bool beforeRows(LoadLog& log) override {
+        log.add("CABECERA");
+        return rows;
+    }
+};
+
+TEST_F(RowLoaderTest, TheTabsOwnChecksStopOrEndTheRunBeforeItsRows) {
+    const auto path = test::writeWorkbook(folder / "libro.xlsx", {{"P-1", "A"}});
+    struct Case {
+        std::string label;
+        std::function<void(CheckedWork&)> set;
+        RunResult result;
+        std::vector<std::string> lines;
+        std::vector<Shown> messages;
+    } cases[] = {
+        {"aviso, el log queda", [](CheckedWork& w) { w.warning = "Falta algo."; }, RunResult::Stopped, {"anterior"},
+         {{"Falta algo.", "Quorva", Icon::Warning}}},
+        {"aviso, el log se vacía antes",
+         [](CheckedWork& w) {
+             w.warning = "Falta algo.";
+             w.clearsFirst = true;
+         },
+         RunResult::Stopped, {}, {{"Falta algo.", "Quorva", Icon::Warning}}},
+        {"elección faltante", [](CheckedWork& w) { w.choiceMissing = true; }, RunResult::Failed, {"anterior"},
+         {{"Ocurrio un error\r\rError: sin elegir", "Quorva", Icon::Error}}},
+        {"cabecera que termina", [](CheckedWork& w) { w.rows = false; }, RunResult::Completed,
+         {"CABECERA", "TERMINADO"}, {{"TERMINADO", "EXPORTACION", Icon::Information}}},
+        {"cabecera y filas", [](CheckedWork&) {}, RunResult::Completed, {"CABECERA", "NUEVO\tP-1", "TERMINADO"},
+         {{"TERMINADO", "EXPORTACION", Icon::Information}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        port.messages.clear();
+        log.clear();
+        log.add("anterior");
+        CheckedWork work(dm);
+        c.set(work);
+        EXPECT_EQ(runRowLoader(loaderSettings(Loader::Countries), dm, port, log, {path, false}, work), c.result);
+        EXPECT_EQ(log.lines(), c.lines);
+        EXPECT_EQ(port.messages, c.messages);
+        EXPECT_FALSE(port.progressShown);
+        EXPECT_FALSE(dm.fdOtroTrans.active());
+    }
+    EXPECT_EQ(added(), 1);
 }
 
 }  // namespace
