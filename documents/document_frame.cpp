@@ -35,7 +35,8 @@ void DocumentRun::restartTransaction() { transaction_.restart(); }
 
 void DocumentRun::walk(const std::vector<std::string>& columns, bool header,
                        const std::function<void(const Row&)>& line) {
-    const auto end = std::find(columns.begin(), columns.end(), settings_.endColumn) - columns.begin();
+    const auto end = static_cast<std::size_t>(std::find(columns.begin(), columns.end(), settings_.endColumn) -
+                                              columns.begin());
     const int rows = workbook_.RegionRowCount();
     for (int n = 1; n <= rows; ++n) {
         row_ = n;
