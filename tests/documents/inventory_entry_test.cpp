@@ -1,6 +1,5 @@
 // The window "Entrada de inventario" on copies of the demo company: the walk and its log,
 // the header and its lines, customs entries, the commit points and the log file.
-#include "frame/log_files.h"
 #include "tests/documents/inventory_fixture.h"
 
 #include <gtest/gtest.h>
@@ -232,9 +231,8 @@ TEST_F(EntryTest, TheLogFileHoldsEveryRunOfTheWindowInTheSystemCodePage) {
         "TERMINADO",
     };
     EXPECT_EQ(window.mLog.lines(), expected);
-    Lines encoded;
-    for (const std::string& line : expected) encoded.push_back(toWindows1252(line));
-    EXPECT_EQ(savedLines(), encoded);
+    EXPECT_EQ(savedLines(), inCodePage(expected));
+    EXPECT_EQ(savedLines().at(0), "IGNORADO\tCaf\xE9 inexistente\tLINEA: 1\tEL ARTICULO NO EXISTE");
 }
 
 }  // namespace

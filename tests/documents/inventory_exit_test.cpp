@@ -71,7 +71,7 @@ TEST_F(ExitTest, ATransferMovesTheStockIntoTheDestination) {
               ImportResult::Completed);
     EXPECT_EQ(lines, (Lines{"IGNORADO\tRefresco sin nombre\tLINEA: 3\tEL ARTICULO NO EXISTE", "SE CUADRA EL TRASPASO.",
                             "SE APLICA EL DOCUMENTO.", "TERMINADO"}));
-    EXPECT_EQ(savedLines(), lines);
+    EXPECT_EQ(savedLines(), inCodePage(lines));
     EXPECT_EQ(port.messages, std::vector<Shown>{kGenerated});
     EXPECT_EQ(query("SELECT ALMACEN_ID, SUCURSAL_ID, CONCEPTO_IN_ID, NATURALEZA_CONCEPTO, ALMACEN_DESTINO_ID, "
                     "CANCELADO, APLICADO, DESCRIPCION, SISTEMA_ORIGEN FROM DOCTOS_IN WHERE FOLIO = 'S00000001'"),
@@ -118,7 +118,7 @@ TEST_F(ExitTest, ACostThatDoesNotConvertEndsTheRunKeepingItsLog) {
         const Lines expected{"IGNORADO\tRefresco sin nombre\tLINEA: 1\tEL ARTICULO NO EXISTE",
                              "ERROR\tLINEA: 3\tError:" + text};
         EXPECT_EQ(window.mLog.lines(), expected) << cost;
-        EXPECT_EQ(savedLines(), expected);
+        EXPECT_EQ(savedLines(), inCodePage(expected));
         EXPECT_EQ(port.messages, (std::vector<Shown>{{"Ocurrio un error\r\rError: " + text, "Quorva", Icon::Error}}));
         EXPECT_EQ(documents(), 1);
         EXPECT_EQ(lineCount(), 9);
@@ -144,7 +144,7 @@ protected:
         Lines expected = logged;
         expected.push_back(error);
         EXPECT_EQ(window.mLog.lines(), expected);
-        EXPECT_EQ(savedLines(), expected);
+        EXPECT_EQ(savedLines(), inCodePage(expected));
         EXPECT_EQ(header("ALMACEN_DESTINO_ID"), "20");
         EXPECT_EQ(value("SELECT COUNT(*) FROM DOCTOS_IN_DET D JOIN DOCTOS_IN H ON H.DOCTO_IN_ID = D.DOCTO_IN_ID "
                         "WHERE H.FOLIO = 'S00000001' AND D.TIPO_MOVTO = 'E'"),

@@ -5,6 +5,7 @@
 #include "data/platform.h"
 #include "documents/inventory_entry.h"
 #include "documents/inventory_exit.h"
+#include "frame/log_files.h"
 #include "tests/support/company_fixture.h"
 
 #include <fstream>
@@ -47,6 +48,12 @@ protected:
             out.push_back(text.substr(start, end - start));
             start = end + 2;
         }
+        return out;
+    }
+    // Lines as the log file holds them.
+    static std::vector<std::string> inCodePage(const std::vector<std::string>& utf8) {
+        std::vector<std::string> out;
+        for (const std::string& line : utf8) out.push_back(toWindows1252(line));
         return out;
     }
     // Stock of an article in a warehouse today, as the ERP reports it.
