@@ -102,7 +102,7 @@ TEST_F(DocumentCommandsTest, ExitCodesOfStopsFailuresAndUsage) {
 
     // A folio in use with the same concept stops the run.
     const std::vector<std::string> entry{"importar", "entrada", "lineas.xlsx", "--concepto", "Compra",
-                                         "--almacen", "Almacén general", "--folio", "9"};
+                                         "--almacen", "Almacén general", "--folio", "9", "--encabezados"};
     ASSERT_EQ(run(entry).exit, 0);
     Result again = run(entry);
     EXPECT_EQ(again.exit, 1);
