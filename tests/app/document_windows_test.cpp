@@ -68,11 +68,13 @@ private slots:
 
     void documentButtonsOpenTheInventoryWindows() {
         Window w(demoCompany_);
-        QStringList enabled;
+        QStringList enabled, disabled;
         for (QToolButton* b : w.window.findChildren<QToolButton*>())
-            if (b->isEnabled()) enabled << b->text();
+            if (b->text().startsWith("Importar") || b->text().startsWith("Exportar"))
+                (b->isEnabled() ? enabled : disabled) << b->text();
         enabled.sort();
         QCOMPARE(enabled, (QStringList{"Importar Entrada", "Importar Salida"}));
+        QCOMPARE(disabled.size(), 6);
         auto* entry = w.child<TfrmDoctosEntradaInv>("TfrmDoctosEntradaInv");
         auto* exit = w.child<TfrmDoctosSalidaInv>("TfrmDoctosSalidaInv");
         QCOMPARE(entry->windowTitle(), QString("Entrada de inventario"));
