@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,10 +139,13 @@ QWidget* TfrmVelmor::documentsPage() {
             b->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
             b->setIconSize(QSize(64, 64));
             b->setMinimumSize(220, 130);
-            b->setEnabled(d.open != nullptr);
-            if (d.open) {
-                DocumentOpener open = d.open;
-                connect(b, &QToolButton::clicked, this, [this, open] { open(context_, *this, this); });
+            b->setEnabled(d.create != nullptr);
+            if (d.create) {
+                QDialog* window = d.create(context_, *this, this);
+                connect(b, &QToolButton::clicked, this, [this, window] {
+                    window->move(geometry().center() - window->rect().center());
+                    window->exec();
+                });
             }
             layout->addWidget(b, static_cast<int>(i / 3), static_cast<int>(i % 3));
         }

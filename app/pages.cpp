@@ -1,5 +1,6 @@
 #include "app/pages.h"
 
+#include "app/documents/inventory_windows.h"
 #include "app/tabs/article_tabs.h"
 #include "app/tabs/partner_tabs.h"
 #include "app/tabs/places_tab.h"
@@ -45,8 +46,8 @@ const std::vector<Folder>& mainFolders() {
 const std::vector<DocumentPage>& documentPages() {
     static const std::vector<DocumentPage> pages{
         {"Importar",
-         {{"Importar Entrada", nullptr},
-          {"Importar Salida", nullptr},
+         {{"Importar Entrada", makeEntryWindow},
+          {"Importar Salida", makeExitWindow},
           {"Importar documento de compras", nullptr},
           {"Importar documento de ventas", nullptr},
           {"Importar lista de documento de ventas", nullptr}}},

@@ -6,6 +6,8 @@
 #include "app/run_host.h"
 
 #include <QWidget>
+
+class QDialog;
 #include <vector>
 
 namespace velmora {
@@ -25,12 +27,13 @@ struct Folder {
 
 const std::vector<Folder>& mainFolders();
 
-// The picture buttons of "Documentos": three columns, two rows per sub-page.
-using DocumentOpener = void (*)(AppContext& context, RunHost& host, QWidget* parent);
+// The picture buttons of "Documentos": three columns, two rows per sub-page. Each window
+// is created once, with the main window, and its button shows it modally.
+using DocumentWindowFactory = QDialog* (*)(AppContext& context, RunHost& host, QWidget* parent);
 
 struct DocumentButton {
     const char* caption;
-    DocumentOpener open;  // nullptr: the window is not built yet
+    DocumentWindowFactory create;  // nullptr: the window is not built yet
 };
 
 struct DocumentPage {

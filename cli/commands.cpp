@@ -17,6 +17,8 @@
 #include "catalogs/partners/places.h"
 #include "catalogs/partners/rfc_lco.h"
 #include "catalogs/partners/suppliers.h"
+#include "documents/inventory_entry.h"
+#include "documents/inventory_exit.h"
 #include "policies/article_policy.h"
 #include "policies/client_policy.h"
 #include "policies/maximum.h"
@@ -30,6 +32,14 @@
 #include <ctime>
 
 namespace velmora::cli {
+
+sheet::Date dateOption(const CommandLine& line) {
+    auto text = line.value("--fecha");
+    if (!text) return sheet::Today();
+    auto date = sheet::ParseRegionalDate(*text, sheet::Regional::from(".", "dd/MM/yyyy"), sheet::Today().year);
+    if (!date || text->size() != 10) throw UsageError{"--fecha lleva una fecha DD/MM/AAAA: " + *text};
+    return *date;
+}
 
 namespace {
 
@@ -66,15 +76,6 @@ std::string connectedUser(Tdm& dm) {
     transaction.commit();
     while (!user.empty() && user.back() == ' ') user.pop_back();
     return user;
-}
-
-// --fecha DD/MM/AAAA; a text that is no such date is a usage error.
-sheet::Date dateOption(const CommandLine& line) {
-    auto text = line.value("--fecha");
-    if (!text) return sheet::Today();
-    auto date = sheet::ParseRegionalDate(*text, sheet::Regional::from(".", "dd/MM/yyyy"), sheet::Today().year);
-    if (!date || text->size() != 10) throw UsageError{"--fecha lleva una fecha DD/MM/AAAA: " + *text};
-    return *date;
 }
 
 void sayNotFound(UserPort& port, const std::string& what, const std::string& name) {
@@ -684,6 +685,96 @@ const std::vector<LoadCommand>& loadCommands() {
 const std::vector<DownloadCommand>& downloadCommands() {
     static const std::vector<DownloadCommand> commands =
         joined<DownloadCommand>({placeDownloads(), articleDownloads(), keyDownloads(), partnerDownloads()});
+    return commands;
+}
+
+namespace {
+
+// ---- "Importar Entrada" and "Importar Salida"
+
+using documents::ImportResult;
+using documents::InventoryEntryWindow;
+using documents::InventoryExitWindow;
+
+// The entry of a window's list chosen by --name; a name not in the list is said and
+// chooses nothing, and the window's own rule follows.
+std::int64_t listChoice(UserPort& port, const CommandLine& line, const std::string& option, const char* what,
+                        const std::vector<documents::ListEntry>& list) {
+    auto name = line.value(option);
+    if (!name) return 0;
+    if (auto id = documents::idOf(list, *name)) return *id;
+    sayNotFound(port, what, *name);
+    return 0;
+}
+
+std::vector<OptionHelp> inventoryOptions(const char* conceptLabel) {
+    return {
+        {"--concepto", std::string(conceptLabel) + " por su nombre exacto", true},
+        {"--almacen", std::string(documents::kWarehouseLabel) + " por su nombre exacto", true},
+        {"--folio", "Folio (sin él, \"Escribe un Folio\")", true},
+        {"--fecha", "Fecha DD/MM/AAAA (por omisión, hoy)", true},
+        {"--encabezados", std::string(InventoryEntryWindow::kHeaderBox) + " (la fila 1 no se lee)"},
+    };
+}
+
+// The controls every inventory window shares, set after IniciarControles.
+void setInventoryControls(documents::InventoryWindow& window, const std::string& path, const CommandLine& line) {
+    window.edRuta = path;
+    window.edFolio = sheet::UpperLatin1(line.value("--folio").value_or(""));
+    window.dFecha = dateOption(line);
+    window.cheEncabezado = line.flag("--encabezados");
+}
+
+ImportResult importEntry(Tdm& dm, UserPort& port, const LoadLog::Listener& print, const std::string& path,
+                         const CommandLine& line) {
+    InventoryEntryWindow window(dm, port);
+    window.mLog.onLine(print);
+    window.IniciarControles();
+    setInventoryControls(window, path, line);
+    window.dbConcepto = listChoice(port, line, "--concepto", "el concepto", window.concepts());
+    window.dbAlmacen = listChoice(port, line, "--almacen", "el almacén", window.warehouses());
+    return window.btnCargarArticuloClick();
+}
+
+ImportResult importExit(Tdm& dm, UserPort& port, const LoadLog::Listener& print, const std::string& path,
+                        const CommandLine& line) {
+    InventoryExitWindow window(dm, port);
+    window.mLog.onLine(print);
+    window.IniciarControles();
+    setInventoryControls(window, path, line);
+    if (line.value("--concepto"))
+        window.dbConceptoCloseUp(listChoice(port, line, "--concepto", "el concepto", window.concepts()));
+    if (line.value("--almacen"))
+        window.dbAlmacenCloseUp(listChoice(port, line, "--almacen", "el almacén", window.warehouses()));
+    // The destination combo is enabled for the transfer concept only, and chosen after the origin.
+    if (line.value("--destino") && window.destinoEnabled())
+        window.dbDestinoCloseUp(listChoice(port, line, "--destino", "el almacén", window.destinations()));
+    return window.btnCargarArticuloClick();
+}
+
+}  // namespace
+
+const std::vector<ImportCommand>& importCommands() {
+    static const std::vector<ImportCommand> commands{
+        {"entrada",
+         "Un documento de entrada al inventario con sus renglones y pedimentos (ventana \"Entrada de inventario\"); "
+         "se aplica al terminar. El log se guarda además como LOG_INVENTARIO.TXT en la carpeta del programa.",
+         documents::kEntryLabels, inventoryOptions(InventoryEntryWindow::kConceptLabel), importEntry},
+        {"salida",
+         "Un documento de salida del inventario (ventana \"Salida de inventario\"); con el concepto \"Traspaso entre "
+         "almacenes\" pasa al almacén destino. Se aplica al terminar. El log se guarda además como LOG_SALIDA.TXT "
+         "en la carpeta del programa.",
+         documents::kExitLabels,
+         [] {
+             std::vector<OptionHelp> options = inventoryOptions(InventoryExitWindow::kConceptLabel);
+             options.push_back({"--destino",
+                                std::string(InventoryExitWindow::kDestinationLabel) +
+                                    " por su nombre exacto (solo con \"Traspaso entre almacenes\")",
+                                true});
+             return options;
+         }(),
+         importExit},
+    };
     return commands;
 }
 

@@ -3,9 +3,11 @@
 
 #include "cli/options.h"
 #include "data/tdm.h"
+#include "documents/document_frame.h"
 #include "frame/download_frame.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "sheet/values.h"
 
 #include <functional>
 #include <optional>
@@ -38,7 +40,24 @@ struct DownloadCommand {
     std::function<DownloadResult(Tdm&, UserPort&, const CommandLine&)> run;
 };
 
+// A document import window run from its options (velmora-cli importar DOCUMENTO ARCHIVO).
+struct ImportCommand {
+    std::string name;
+    std::string description;
+    std::vector<std::string> labels;  // the window's template and notes
+    std::vector<OptionHelp> options;
+    // The window shown, its controls set from the options, its load button pressed; every
+    // line of its log goes to `line`.
+    std::function<documents::ImportResult(Tdm&, UserPort&, const LoadLog::Listener& line, const std::string& path,
+                                          const CommandLine&)>
+        run;
+};
+
 const std::vector<LoadCommand>& loadCommands();
+const std::vector<ImportCommand>& importCommands();
+
+// --fecha DD/MM/AAAA, today without it; a text that is no such date is a usage error.
+sheet::Date dateOption(const CommandLine& line);
 const std::vector<DownloadCommand>& downloadCommands();
 
 }  // namespace velmora::cli

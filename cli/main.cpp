@@ -41,6 +41,9 @@ std::set<std::string> valueOptions() {
     for (const auto& c : downloadCommands())
         for (const OptionHelp& o : c.options)
             if (o.takesValue) names.insert(o.name);
+    for (const auto& c : importCommands())
+        for (const OptionHelp& o : c.options)
+            if (o.takesValue) names.insert(o.name);
     return names;
 }
 
@@ -52,11 +55,14 @@ std::string usageText() {
             "  empresas                         empresas que el usuario puede abrir\n"
             "  leer ARCHIVO                     cómo se lee un libro: filas de la región y sus celdas\n"
             "  cargar CARGA ARCHIVO [opciones]  carga un libro en la empresa\n"
-            "  descargar DESCARGA DESTINO       escribe un catálogo en un libro nuevo (.xlsx o .xls)\n\n"
+            "  descargar DESCARGA DESTINO       escribe un catálogo en un libro nuevo (.xlsx o .xls)\n"
+            "  importar DOCUMENTO ARCHIVO       crea un documento del ERP desde un libro y lo aplica\n\n"
             "Cargas:    ";
     for (const auto& c : loadCommands()) text << c.name << " ";
     text << "\nDescargas: ";
     for (const auto& c : downloadCommands()) text << c.name << " ";
+    text << "\nDocumentos: ";
+    for (const auto& c : importCommands()) text << c.name << " ";
     text << "\n\n"
          << kConnectionHelp
          << "\nOpciones generales:\n"
@@ -100,6 +106,18 @@ void printDownloadHelp(const DownloadCommand& command) {
         printOptions(command.options);
     }
     std::cout << "\n" << kConnectionHelp;
+}
+
+void printImportHelp(const ImportCommand& command) {
+    std::cout << "Uso: velmora-cli [conexión] importar " << command.name << " ARCHIVO";
+    for (const OptionHelp& o : command.options) std::cout << " [" << o.name << (o.takesValue ? " VALOR" : "") << "]";
+    std::cout << "\n\n" << command.description << "\n\nPlantilla y notas de la ventana:\n";
+    for (const std::string& label : command.labels) std::cout << "  " << label << "\n";
+    std::cout << "\nOpciones:\n";
+    printOptions(command.options);
+    std::cout << "\nCódigos de salida: 0 documento creado y aplicado; 1 folio registrado, falta de folio o falla\n"
+                 "(también la de un procedimiento del ERP después de grabar el documento); 2 uso incorrecto.\n\n"
+              << kConnectionHelp;
 }
 
 template <typename Command>
@@ -262,6 +280,28 @@ int runDownloadCommand(const CommandLine& line, TerminalPort& port) {
     }
 }
 
+// A document window from its options: no cancel, the log on stdout, the boxes on stderr.
+int runImportCommand(const CommandLine& line, TerminalPort& port) {
+    if (line.words.size() < 2) throw UsageError{"Falta el DOCUMENTO: velmora-cli importar DOCUMENTO ARCHIVO"};
+    const ImportCommand* command = find(importCommands(), line.words[1]);
+    if (!command) throw UsageError{"Documento desconocido: " + line.words[1]};
+    if (line.help) {
+        printImportHelp(*command);
+        return kExitOk;
+    }
+    allowOnly(line, optionNames(command->options, {}));
+    if (line.words.size() != 3) throw UsageError{"Uso: velmora-cli importar " + command->name + " ARCHIVO"};
+    dateOption(line);  // checked before anything opens
+
+    Session session;
+    if (!resolveSession(line, port, session)) return kExitFailure;
+    Tdm dm;
+    if (!openCompany(line, dm, port, session)) return kExitFailure;
+    auto print = [](const std::string& text) { std::cout << text << "\n"; };
+    const documents::ImportResult result = command->run(dm, port, print, line.words[2], line);
+    return result == documents::ImportResult::Completed ? kExitOk : kExitFailure;
+}
+
 int run(const std::vector<std::string>& args) {
     TerminalPort port(std::cerr);
     platform::installTerminationHandlers();
@@ -277,6 +317,7 @@ int run(const std::vector<std::string>& args) {
         if (command == "empresas") return runCompanies(line, port);
         if (command == "cargar") return runLoad(line, port);
         if (command == "descargar") return runDownloadCommand(line, port);
+        if (command == "importar") return runImportCommand(line, port);
         throw UsageError{"Comando desconocido: " + command};
     } catch (const UsageError& e) {
         std::cerr << e.text << "\n\"velmora-cli --help\" muestra la ayuda.\n";

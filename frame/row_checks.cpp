@@ -1,5 +1,6 @@
 #include "frame/row_checks.h"
 
+#include "data/latin1.h"
 #include "sheet/values.h"
 
 namespace velmora {
@@ -29,6 +30,14 @@ std::optional<double> checkedNumber(const std::string& text, const NumberRule& r
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<std::string> unstorableCell(const std::vector<std::string>& columns,
+                                          const std::vector<std::string>& cells) {
+    for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
+        if (auto character = db::firstUnstorableCharacter(cells[i]))
+            return "LA COLUMNA " + columns[i] + " TIENE UN CARACTER QUE LA BASE NO ADMITE: " + *character;
+    return std::nullopt;
 }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -22,6 +23,12 @@ struct NumberRule {
     const char* invalid;    // reason when the number is below the allowed range
     bool zeroAllowed;       // 0 passes (levels) or not (prices, margins)
 };
+
+// "LA COLUMNA X TIENE UN CARACTER QUE LA BASE NO ADMITE: c" for the first cell holding a
+// character ISO8859_1 cannot hold (columns[i] names cells[i]); nothing when all fit. Such a
+// cell, stored, would fail the run; looked up, it would be refused instead of not found.
+std::optional<std::string> unstorableCell(const std::vector<std::string>& columns,
+                                          const std::vector<std::string>& cells);
 
 // The cell's number under the regional settings, or nothing after logging
 // "IGNORADO ‹tab› LINEA: n ‹tab› reason" for a row to skip.

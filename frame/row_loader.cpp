@@ -233,19 +233,9 @@ private:
         return row;
     }
 
-    // "LA COLUMNA X TIENE UN CARACTER QUE LA BASE NO ADMITE: c" for the first cell holding
-    // a character ISO8859_1 cannot hold: stored, it would fail the run; looked up, it
-    // would be refused instead of not found.
-    std::optional<std::string> unstorableCell(const Row& row) const {
-        for (std::size_t i = 0; i < row.cells.size(); ++i)
-            if (auto character = db::firstUnstorableCharacter(row.cells[i]))
-                return "LA COLUMNA " + columns_[i] + " TIENE UN CARACTER QUE LA BASE NO ADMITE: " + *character;
-        return std::nullopt;
-    }
-
     // The checks every row passes before the loader's own work.
     void checkAndHandle(Row& row) {
-        if (auto bad = unstorableCell(row)) return log_.ignored(row.number, *bad);
+        if (auto bad = unstorableCell(columns_, row.cells)) return log_.ignored(row.number, *bad);
         for (std::size_t i : trimmed_) row.cells.at(i) = trimmed(std::move(row.cells.at(i)));
         if (missesRequired(row)) return log_.ignored(row.number, work_.missingFieldReason());
         handle(row);

@@ -1,0 +1,178 @@
+#include "documents/document_frame.h"
+
+#include "frame/row_checks.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace velmora::documents {
+
+const DocumentSettings& documentSettings(DocumentImport import) {
+    // window, caption, log file, reset clears the log, failure logged and saved, header box,
+    // end column, final message, reset after a run
+    static const DocumentSettings table[] = {
+        {DocumentImport::InventoryEntry, "TfrmDoctosEntradaInv", "Entrada de inventario", "LOG_INVENTARIO.TXT",
+         false, false, "cheEncabezado", "B", "Generado correctamente", true},
+        {DocumentImport::InventoryExit, "TfrmDoctosSalidaInv", "Salida de inventario", "LOG_SALIDA.TXT", true, true,
+         "cheEncabezado", "B", "Generado correctamente", true},
+    };
+    for (const DocumentSettings& s : table)
+        if (s.import == import) return s;
+    throw std::logic_error("document import without settings");
+}
+
+DocumentRun::DocumentRun(const DocumentSettings& settings, db::Transaction& transaction, UserPort& port, LoadLog& log)
+    : settings_(settings), transaction_(transaction), port_(port), log_(log) {}
+
+void DocumentRun::openWorkbook(const std::string& path) {
+    workbook_.OpenWorkbook(path);
+    opened_ = true;
+    port_.setProgressMaximum(workbook_.RegionRowCount());
+    port_.showProgress();
+}
+
+void DocumentRun::restartTransaction() { transaction_.restart(); }
+
+void DocumentRun::walk(const std::vector<std::string>& columns, bool header,
+                       const std::function<void(const Row&)>& line) {
+    const auto end = static_cast<std::size_t>(std::find(columns.begin(), columns.end(), settings_.endColumn) -
+                                              columns.begin());
+    const int rows = workbook_.RegionRowCount();
+    for (int n = 1; n <= rows; ++n) {
+        row_ = n;
+        if (!(header && n == 1)) {
+            Row row{n, {}};
+            row.cells.reserve(columns.size());
+            for (const std::string& column : columns) row.cells.push_back(workbook_.CellText(column, n));
+            if (row.cells.at(end).empty()) break;
+            if (auto bad = unstorableCell(columns, row.cells))
+                log_.ignored(n, *bad);
+            else
+                line(row);
+        }
+        port_.setProgressPosition(n);
+    }
+    row_ = 0;
+}
+
+void DocumentRun::stop(const std::string& text, const std::string& caption, Icon icon) {
+    port_.message(text, caption, icon);
+    quitSpreadsheet();
+    port_.hideProgress();
+}
+
+void DocumentRun::complete() {
+    if (settings_.finalMessage) port_.message(settings_.finalMessage, "", Icon::Information);
+    log_.add("TERMINADO");
+    saveLog();
+    quitSpreadsheet();
+    port_.hideProgress();
+}
+
+void DocumentRun::fail(const std::string& text) {
+    // The run's own lines stay before the ERROR line, in the box and in the file.
+    if (settings_.logsFailure) {
+        log_.add("ERROR\tLINEA: " + std::to_string(row_) + "\tError:" + text);
+        saveLog();
+    }
+    showFailure(port_, text);
+    quitSpreadsheet();
+    try {
+        transaction_.rollback();
+    } catch (const std::exception&) {
+        // The handle is gone either way; the first failure is the one to report.
+    }
+    port_.hideProgress();
+}
+
+void DocumentRun::quitSpreadsheet() {
+    if (opened_) workbook_.QuitSpreadsheet();
+    opened_ = false;
+}
+
+// A log file that cannot be written is a warning: the document is what the database got.
+void DocumentRun::saveLog() { saveLogDirectly(port_, log_, settings_.logName); }
+
+Procedure::Procedure(db::Attachment& connection, std::string_view name, std::string_view parameter)
+    : call_(connection, "EXECUTE PROCEDURE " + std::string(name) + "(:" + std::string(parameter) + ")"),
+      parameter_(parameter) {}
+
+void Procedure::run(db::Transaction& transaction, std::int64_t value) {
+    call_.set(parameter_, value);
+    call_.execute(transaction);
+}
+
+WarehouseBranch::WarehouseBranch(db::Attachment& connection)
+    : query_(connection, "Select sucursal_id from GET_SUCURSAL_ALMACEN(:n_almacen_id)") {}
+
+std::optional<std::int64_t> WarehouseBranch::of(db::Transaction& transaction, std::int64_t warehouseId) {
+    query_.set("n_almacen_id", warehouseId);
+    std::optional<std::int64_t> branch;
+    if (query_.openFirst(transaction) && !query_.isNull("sucursal_id")) branch = query_.asInt64("sucursal_id");
+    query_.close();
+    return branch;
+}
+
+std::vector<ListEntry> readList(db::Attachment& connection, db::Transaction& transaction, std::string_view sql) {
+    db::Statement query(connection, sql);
+    query.open(transaction);
+    std::vector<ListEntry> entries;
+    while (query.fetch()) entries.push_back({query.asInt64(std::size_t{0}), query.asString(std::size_t{1})});
+    return entries;
+}
+
+std::optional<std::int64_t> idOf(const std::vector<ListEntry>& list, const std::string& name) {
+    for (const ListEntry& entry : list)
+        if (entry.name == name) return entry.id;
+    return std::nullopt;
+}
+
+double numberOf(const std::string& text) {
+    std::optional<double> value = sheet::ParseFloat(text, sheet::Regional::current());
+    if (!value) throw std::runtime_error("\"" + text + "\" no es un valor numérico válido");
+    return *value;
+}
+
+std::string missingChoice(const char* label) { return std::string("No se ha elegido: ") + label; }
+
+DocumentWindow::DocumentWindow(const DocumentSettings& settings, Tdm& dm, UserPort& port)
+    : dm_(dm), port_(port), fdTrans(dm.fdConexion), settings_(settings) {}
+
+DocumentWindow::~DocumentWindow() = default;
+
+void DocumentWindow::btnExaminarClick() {
+    auto file = port_.chooseOpenFile({"Selecciona un archivo de texto",
+                                      "Excel|*.xls|Excel XLSX|*.xlsx|Todos los archivos (*.*)|*.*", "", ""});
+    if (file) edRuta = *file;
+}
+
+bool DocumentWindow::folioTyped() {
+    if (!edFolio.empty()) return true;
+    port_.message("Escribe un Folio", "Quorva", Icon::Information);
+    return false;
+}
+
+ImportResult DocumentWindow::runImport(const std::function<bool(DocumentRun&)>& steps) {
+    DocumentRun run(settings_, fdTrans, port_, mLog);
+    ImportResult result = ImportResult::Completed;
+    try {
+        if (steps(run))
+            run.complete();
+        else
+            result = ImportResult::Stopped;
+    } catch (const std::exception& e) {
+        run.fail(e.what());
+        result = ImportResult::Failed;
+    }
+    if (result == ImportResult::Stopped || !settings_.resetsAfterRun) return result;
+    try {
+        reset(result == ImportResult::Failed);
+    } catch (const std::exception& e) {
+        // The lists could not be read again (the connection is gone): said once, the run's
+        // own outcome stands.
+        showFailure(port_, e.what());
+    }
+    return result;
+}
+
+}  // namespace velmora::documents

@@ -1,0 +1,174 @@
+// The inventory entry and exit windows, created with the main window and driven on Qt's
+// offscreen platform against a copy of the demo company, with the scripted port in place
+// of message boxes.
+#include "app/documents/inventory_windows.h"
+#include "app/main_window.h"
+#include "erp/creator.h"
+#include "tests/support/company_fixture.h"
+#include "tests/support/scripted_port.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace velmora;
+namespace fs = std::filesystem;
+using test::Rows;
+using test::Shown;
+
+class DocumentWindowsTest : public QObject {
+    Q_OBJECT
+
+    test::TempFolder templates_;
+    fs::path demoCompany_;
+
+    struct Window {
+        test::TempFolder folder;
+        Tdm dm;
+        test::ScriptedPort port;
+        AppContext context{dm, port};
+        TfrmVelmor window{context};
+
+        explicit Window(const fs::path& demo) {
+            fs::copy_file(demo, folder / "DEMO.fdb");
+            dm.connectCompany(test::localSettings(folder / "DEMO.fdb"));
+        }
+        template <typename T>
+        T* child(const char* name) {
+            auto* found = window.findChild<T*>(name);
+            if (!found) qFatal("no window %s", name);
+            return found;
+        }
+        std::string value(const std::string& sql) {
+            Rows rows = test::queryRows(dm.fdConexion, sql);
+            return rows.empty() ? "<sin filas>" : rows.at(0).at(0);
+        }
+        std::string workbook(const Rows& rows) { return test::writeWorkbook(folder / "libro.xlsx", rows); }
+    };
+
+    static void choose(QComboBox* combo, const QString& name) {
+        const int index = combo->findText(name);
+        QVERIFY(index >= 0);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+private slots:
+    void initTestCase() {
+        demoCompany_ = templates_ / "DEMO.fdb";
+        erp::createCompanyDatabase(demoCompany_, {"demo_company"});
+    }
+
+    void documentButtonsOpenTheInventoryWindows() {
+        Window w(demoCompany_);
+        QStringList enabled, disabled;
+        for (QToolButton* b : w.window.findChildren<QToolButton*>())
+            if (b->text().startsWith("Importar") || b->text().startsWith("Exportar"))
+                (b->isEnabled() ? enabled : disabled) << b->text();
+        enabled.sort();
+        QCOMPARE(enabled, (QStringList{"Importar Entrada", "Importar Salida"}));
+        QCOMPARE(disabled.size(), 6);
+        auto* entry = w.child<TfrmDoctosEntradaInv>("TfrmDoctosEntradaInv");
+        auto* exit = w.child<TfrmDoctosSalidaInv>("TfrmDoctosSalidaInv");
+        QCOMPARE(entry->windowTitle(), QString("Entrada de inventario"));
+        QCOMPARE(exit->windowTitle(), QString("Salida de inventario"));
+        QCOMPARE(entry->btnCargarArticulo->text(), QString("Cargar "));
+        QCOMPARE(exit->btnCargarArticulo->text(), QString("Cargar"));
+        QCOMPARE(entry->cheEncabezado->text(), QString("Contiene encabezados"));
+        QCOMPARE(entry->btnExaminar->text(), QString("Examinar"));
+        QVERIFY(entry->minimumSize() == entry->maximumSize());
+        QStringList texts;
+        for (QLabel* l : entry->findChildren<QLabel*>()) texts << l->text();
+        for (const char* t : {"Ruta del archivo de Excel", "Conceptos de Entrada.", "Folio", "Seleccione almácen.",
+                              "Fecha", "Log", "Notas:", "Solo se manejan juegos tipos almacenables"})
+            QVERIFY2(texts.contains(QString::fromUtf8(t)), t);
+        texts.clear();
+        for (QLabel* l : exit->findChildren<QLabel*>()) texts << l->text();
+        QVERIFY(texts.contains("Conceptos de Salida."));
+        QVERIFY(texts.contains(QString::fromUtf8("Almacén Destino")));
+        QVERIFY(!texts.contains("Solo se manejan juegos tipos almacenables"));
+    }
+
+    void entryRunsFromItsControlsAndKeepsItsLog() {
+        Window w(demoCompany_);
+        auto* entry = w.child<TfrmDoctosEntradaInv>("TfrmDoctosEntradaInv");
+        entry->show();
+        QVERIFY(!entry->pProgreso->isVisible());
+        QCOMPARE(entry->dbConcepto->count(), 4);
+        QCOMPARE(entry->dbConcepto->currentIndex(), -1);
+        QCOMPARE(entry->dFecha->date(), QDate::currentDate());
+
+        // "Escribe un Folio" for an empty folio.
+        QTest::mouseClick(entry->btnCargarArticulo, Qt::LeftButton);
+        QCOMPARE(w.port.messages, (std::vector<Shown>{{"Escribe un Folio", "Quorva", Icon::Information}}));
+
+        choose(entry->dbConcepto, "Compra");
+        choose(entry->dbAlmacen, QString::fromUtf8("Almacén Guadalajara"));
+        QTest::keyClicks(entry->edFolio, "fac5");
+        QCOMPARE(entry->edFolio->text(), QString("FAC5"));
+        entry->edRuta->setText(QString::fromStdString(w.workbook({{"", "Cloro 950 ml", "2", "3"}, {"", "Nada", "1"}})));
+        entry->dFecha->setDate(QDate(2025, 3, 15));
+        w.port.messages.clear();
+        QTest::mouseClick(entry->btnCargarArticulo, Qt::LeftButton);
+        QCOMPARE(w.port.messages, (std::vector<Shown>{{"Generado correctamente", "", Icon::Information}}));
+        QCOMPARE(w.value("SELECT ALMACEN_ID || ' ' || CONCEPTO_IN_ID || ' ' || FECHA FROM DOCTOS_IN "
+                         "WHERE FOLIO = 'FAC000005'"),
+                 std::string("20 25 2025-03-15"));
+        // The reset: date today, progress hidden; folio, choices and log kept.
+        QCOMPARE(entry->dFecha->date(), QDate::currentDate());
+        QVERIFY(!entry->pProgreso->isVisible());
+        QCOMPARE(entry->edFolio->text(), QString("FAC5"));
+        QCOMPARE(entry->dbConcepto->currentText(), QString("Compra"));
+        QCOMPARE(entry->mLog->toPlainText(), QString("IGNORADO\tNada\tLINEA: 2\tEL ARTICULO NO EXISTE\nTERMINADO"));
+    }
+
+    void exitDestinationFollowsTheConceptAndTheCloseUpsWarn() {
+        Window w(demoCompany_);
+        auto* exit = w.child<TfrmDoctosSalidaInv>("TfrmDoctosSalidaInv");
+        exit->show();
+        QVERIFY(!exit->dbDestino->isEnabled());
+        choose(exit->dbConcepto, "Traspaso entre almacenes");
+        QVERIFY(exit->dbDestino->isEnabled());
+        QCOMPARE(exit->dbDestino->count(), exit->dbAlmacen->count());
+        choose(exit->dbAlmacen, QString::fromUtf8("Almacén general"));
+        choose(exit->dbDestino, QString::fromUtf8("Almacén general"));
+        choose(exit->dbAlmacen, QString::fromUtf8("Almacén general"));
+        QCOMPARE(w.port.messages,
+                 (std::vector<Shown>{{"Escoja un almacén distinto al Origen.", "Quorva", Icon::Warning},
+                                     {"Escoja un almacén distinto al destino.", "Quorva", Icon::Warning}}));
+        choose(exit->dbConcepto, "Merma");
+        QVERIFY(!exit->dbDestino->isEnabled());
+
+        // A run that fails keeps its lines and adds its ERROR line; the folio is cleared.
+        choose(exit->dbConcepto, "Traspaso entre almacenes");
+        choose(exit->dbDestino, QString::fromUtf8("Almacén Guadalajara"));
+        exit->edFolio->setText("T1");
+        exit->edRuta->setText(QString::fromStdString(
+            w.workbook({{"", "Nada", "1", "1"}, {"", "Refresco de cola 2 L", "1", "x"}})));
+        w.port.messages.clear();
+        QTest::mouseClick(exit->btnCargarArticulo, Qt::LeftButton);
+        QCOMPARE(w.port.messages.size(), std::size_t{1});
+        QCOMPARE(exit->mLog->toPlainText(),
+                 QString("IGNORADO\tNada\tLINEA: 1\tEL ARTICULO NO EXISTE\nERROR\tLINEA: 2\tError:\"x\" no es un "
+                         "valor numérico válido"));
+        QVERIFY(exit->edFolio->text().isEmpty());
+
+        // A completed run clears the log.
+        exit->edFolio->setText("T1");
+        exit->edRuta->setText(QString::fromStdString(w.workbook({{"", "Refresco de cola 2 L", "1", "3"}})));
+        QTest::mouseClick(exit->btnCargarArticulo, Qt::LeftButton);
+        QCOMPARE(w.value("SELECT ALMACEN_DESTINO_ID FROM DOCTOS_IN WHERE FOLIO = 'T00000001'"), std::string("20"));
+        QVERIFY(exit->mLog->toPlainText().isEmpty());
+        QVERIFY(exit->edFolio->text().isEmpty());
+    }
+};
+
+QTEST_MAIN(DocumentWindowsTest)
+#include "document_windows_test.moc"
