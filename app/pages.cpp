@@ -1,6 +1,7 @@
 #include "app/pages.h"
 
 #include "app/tabs/article_tabs.h"
+#include "app/tabs/images_tab.h"
 #include "app/tabs/places_tab.h"
 
 namespace velmora {
@@ -20,7 +21,7 @@ const std::vector<Folder>& mainFolders() {
           {"Crear Juegos", makeKitsTab},
           {"Etiquetas de artículos", makeLabelsTab},
           {"Factores de venta", makeSalesFactorsTab},
-          {"Imagenes", nullptr}},
+          {"Imagenes", makeImagesTab}},
          "Alta de Artículos"},
         {"Otros",
          {{"Alta de Clientes", nullptr},

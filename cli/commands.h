@@ -20,12 +20,18 @@ struct OptionHelp {
     bool required = false;  // a run without it is a usage error
 };
 
+// Checks of a command's options that need no database (a usage error is thrown).
+using OptionCheck = std::function<void(const CommandLine&)>;
+
 struct LoadCommand {
     std::string name;
     std::string description;
     std::vector<std::string> templateColumns;  // as the tab lists them
     std::vector<OptionHelp> options;
     std::function<RunResult(Tdm&, UserPort&, LoadLog&, const LoadRequest&, const CommandLine&)> run;
+    // A load from a folder (pictures): CARPETA instead of ARCHIVO, no template, no --log.
+    bool takesFolder = false;
+    OptionCheck checkOptions = {};
 };
 
 struct DownloadCommand {
@@ -33,6 +39,9 @@ struct DownloadCommand {
     std::string description;
     std::vector<OptionHelp> options;
     std::function<DownloadResult(Tdm&, UserPort&, const CommandLine&)> run;
+    // A download into a folder (pictures): CARPETA instead of DESTINO, no target dialog.
+    bool takesFolder = false;
+    OptionCheck checkOptions = {};
 };
 
 const std::vector<LoadCommand>& loadCommands();
