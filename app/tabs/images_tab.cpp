@@ -1,5 +1,7 @@
 #include "app/tabs/images_tab.h"
 
+#include <algorithm>
+
 #include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,9 +109,7 @@ ImagesTab::ImagesTab(AppContext& context, RunHost& host, QWidget* parent)
     wdbArticulos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     wdbArticulos->setSelectionBehavior(QAbstractItemView::SelectRows);
     wdbArticulos->setSelectionMode(QAbstractItemView::SingleSelection);
-    const int character = wdbArticulos->fontMetrics().averageCharWidth();
-    wdbArticulos->setColumnWidth(0, 20 * character);
-    wdbArticulos->setColumnWidth(1, 70 * character);
+    setColumnWidths();
     dbImagenArticulo = new QLabel(this);
     dbImagenArticulo->setObjectName("dbImagenArticulo");
     dbImagenArticulo->setMinimumSize(200, 200);
@@ -264,8 +264,16 @@ void ImagesTab::btnDescargarImagenesClick() {
     host_.runExclusive([this] { images_.downloadImages(context_.port, log_, edRutaImagenes->text().toStdString()); });
 }
 
+// "Clave" 20 characters wide, "Artículo" 70; a model reset gives the header its defaults back.
+void ImagesTab::setColumnWidths() {
+    const int character = wdbArticulos->fontMetrics().averageCharWidth();
+    wdbArticulos->setColumnWidth(0, 20 * character);
+    wdbArticulos->setColumnWidth(1, 70 * character);
+}
+
 void ImagesTab::refreshList() {
     model_->reset();
+    setColumnWidths();
     if (model_->rowCount() > 0) wdbArticulos->setCurrentIndex(model_->index(0, 0));
     showCurrentPicture();
 }

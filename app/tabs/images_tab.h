@@ -65,6 +65,7 @@ private:
     void showLists();
     articles::ImageListChoice listChoice() const;
     void refreshList();
+    void setColumnWidths();
     void showCurrentPicture();
     void setImageButtons(bool enabled);
 

@@ -138,7 +138,7 @@ private slots:
             {false, false, true, false},  {false, false, true, true},
         };
         for (int item = 0; item < 5; ++item) {
-            QTest::mouseClick(tab->rgListaArticulosImagenes->item(item), Qt::LeftButton);
+            tab->rgListaArticulosImagenes->item(item)->click();
             QCOMPARE(tab->rgListaArticulosImagenes->itemIndex(), item);
             QCOMPARE(tab->dhFechaHoraCreacion->isEnabled(), expected[item][0]);
             QCOMPARE(tab->dbcLineaArticulo->isEnabled(), expected[item][1]);
@@ -150,7 +150,7 @@ private slots:
         tab->dbClasificadorExit();
         QCOMPARE(tab->dbcValorClasificador->currentText(), QString("Sierra Alta"));
         tab->dbcValorClasificador->setCurrentIndex(tab->dbcValorClasificador->findText("Don Tomás"));
-        QTest::mouseClick(tab->btnCargarListado, Qt::LeftButton);
+        tab->btnCargarListado->click();
         QCOMPARE(tab->wdbArticulos->model()->rowCount(), 2);
         QCOMPARE(tab->wdbArticulos->model()->index(0, 1).data().toString(), QString("Café de grano Uruapan 1 kg"));
     }
@@ -162,7 +162,7 @@ private slots:
         QVERIFY(!w.tab->rgListaArticulosImagenes->item(2)->isEnabled());
         QVERIFY(w.tab->rgListaArticulosImagenes->item(3)->isEnabled());
         QVERIFY(!w.tab->btnCargarImagenes->isEnabled());
-        QTest::mouseClick(w.tab->btnCargarListado, Qt::LeftButton);
+        w.tab->btnCargarListado->click();
         QCOMPARE(w.tab->wdbArticulos->model()->rowCount(), 24);
         QVERIFY(w.tab->btnCargarImagenes->isEnabled());
         QVERIFY(w.tab->btnDescargarImagenes->isEnabled());
@@ -172,7 +172,7 @@ private slots:
         Window w(demoCompany_);
         w.port.folder = (w.folder / "fotos").string();
         w.context.virtualised = true;
-        QTest::mouseClick(w.tab->btnExaminarImagenes, Qt::LeftButton);
+        w.tab->btnExaminarImagenes->click();
         QCOMPARE(w.port.messages.size(), std::size_t{1});
         QCOMPARE(w.port.messages[0],
                  (test::Shown{"La importación de imagenes debe ser cargada desde una ejecucion de escritorio.",
@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(w.tab->edRutaImagenes->text(), QString());
 
         w.context.virtualised = false;
-        QTest::mouseClick(w.tab->btnExaminarImagenes, Qt::LeftButton);
+        w.tab->btnExaminarImagenes->click();
         QCOMPARE(w.port.folderDialogs, std::vector<std::string>{"Selecciona una carpeta"});
         QCOMPARE(w.tab->edRutaImagenes->text(), QString::fromStdString(*w.port.folder));
     }
@@ -194,11 +194,11 @@ private slots:
         write(w.folder / "fotos" / "BEB-010.jpg", picture);  // Agua mineral, the first row
         tab->dbRolImagen->setCurrentIndex(tab->dbRolImagen->findText("Imagen principal"));
         tab->dbRolClave->setCurrentIndex(tab->dbRolClave->findText("Clave principal"));
-        QTest::mouseClick(tab->btnCargarListado, Qt::LeftButton);
+        tab->btnCargarListado->click();
         QVERIFY(tab->dbImagenArticulo->pixmap().isNull());
         tab->edRutaImagenes->setText(QString::fromStdString((w.folder / "fotos").string()));
         w.port.answers.push_back(true);
-        QTest::mouseClick(tab->btnCargarImagenes, Qt::LeftButton);
+        tab->btnCargarImagenes->click();
         QCOMPARE(tab->mLogImagen->toPlainText(), QString("Insertado\tBEB-010\nTerminado"));
         QCOMPARE(w.port.messages.back(), (test::Shown{"Importación terminada.", "", Icon::Information}));
         // The load resets the tab as showing it does.
@@ -208,7 +208,7 @@ private slots:
 
         tab->dbRolImagen->setCurrentIndex(tab->dbRolImagen->findText("Imagen principal"));
         tab->dbRolClave->setCurrentIndex(tab->dbRolClave->findText("Clave principal"));
-        QTest::mouseClick(tab->btnCargarListado, Qt::LeftButton);
+        tab->btnCargarListado->click();
         QCOMPARE(tab->wdbArticulos->currentIndex().row(), 0);
         QVERIFY(!tab->dbImagenArticulo->pixmap().isNull());
         tab->wdbArticulos->setCurrentIndex(tab->wdbArticulos->model()->index(1, 0));
@@ -217,7 +217,7 @@ private slots:
         fs::create_directories(w.folder / "salida");
         tab->edRutaImagenes->setText(QString::fromStdString((w.folder / "salida").string()));
         w.port.answers.push_back(true);
-        QTest::mouseClick(tab->btnDescargarImagenes, Qt::LeftButton);
+        tab->btnDescargarImagenes->click();
         QCOMPARE(w.port.messages.back(), (test::Shown{"EXPORTACION TERMINADA", "", Icon::Information}));
         QCOMPARE(read(w.folder / "salida" / "BEB-010.jpg"), picture);
     }

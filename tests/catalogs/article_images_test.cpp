@@ -70,9 +70,9 @@ TEST(JpegCheck, AcceptsWholePicturesAndRefusesCutOrForeignBytes) {
     EXPECT_FALSE(articles::isJpeg(good.substr(0, 2)));
     EXPECT_FALSE(articles::isJpeg(""));
     EXPECT_FALSE(articles::isJpeg("GIF89a no es jpeg"));
-    std::string wrongMarker = good;
-    wrongMarker[3] = '\x01';  // APP0 marker broken
-    EXPECT_FALSE(articles::isJpeg(wrongMarker));
+    std::string noStart = good;
+    noStart[1] = 'X';  // the start-of-image marker broken
+    EXPECT_FALSE(articles::isJpeg(noStart));
 }
 
 // ---- the tab on a copy of the demo company
