@@ -176,7 +176,8 @@ TEST_F(ArticleImagesTest, EachFilterListsItsArticlesByName) {
 TEST_F(ArticleImagesTest, AnArticleWithTwoKeysInTheRoleIsListedTwice) {
     addKey("COLA-B", 200);
     ASSERT_TRUE(list({kMainImage, kBarCode}));
-    EXPECT_EQ(std::count(listedNames().begin(), listedNames().end(), "Refresco de cola 2 L"), 2);
+    const std::vector<std::string> names = listedNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Refresco de cola 2 L"), 2);
     EXPECT_EQ(images.list().size(), 25u);
 }
 
