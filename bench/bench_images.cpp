@@ -41,7 +41,7 @@ fs::path pictures() { return folder() / "fotos"; }
 
 // A colour picture of noise, which compresses badly: about 50 KB.
 std::string noiseJpeg() {
-    constexpr int side = 150;
+    constexpr int side = 230;
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
