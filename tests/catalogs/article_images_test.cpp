@@ -345,6 +345,22 @@ TEST_F(ArticleImagesTest, DownloadWritesLoadedPicturesByteForByte) {
     EXPECT_EQ(port.questions.back(), kDownloadQuestion);
 }
 
+TEST_F(ArticleImagesTest, DownloadReplacesALinkInsteadOfWritingWhereItPoints) {
+    const std::string jpeg = smallJpeg(17);
+    put("BEB-010.jpg", jpeg);
+    ASSERT_TRUE(list());
+    ASSERT_EQ(load(), ImageRunResult::Completed);
+    const fs::path outside = folder / "fuera.txt", target = folder / "salida";
+    put("fuera.txt", "no se toca", folder.path());
+    fs::create_directories(target);
+    fs::create_symlink(outside, target / "BEB-010.jpg");
+    ASSERT_TRUE(list());
+    EXPECT_EQ(download(target), ImageRunResult::Completed);
+    EXPECT_EQ(read(outside), "no se toca");
+    EXPECT_FALSE(fs::is_symlink(target / "BEB-010.jpg"));
+    EXPECT_EQ(read(target / "BEB-010.jpg"), jpeg);
+}
+
 TEST_F(ArticleImagesTest, DownloadPassesOverKeylessRowsAndUnusableNames) {
     const std::string jpeg = smallJpeg(14);
     addKey("AUX", 213);  // the hammer's bar code
