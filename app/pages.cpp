@@ -2,6 +2,7 @@
 
 #include "app/documents/inventory_windows.h"
 #include "app/tabs/article_tabs.h"
+#include "app/tabs/images_tab.h"
 #include "app/tabs/partner_tabs.h"
 #include "app/tabs/places_tab.h"
 #include "app/tabs/policy_tabs.h"
@@ -23,7 +24,7 @@ const std::vector<Folder>& mainFolders() {
           {"Crear Juegos", makeKitsTab},
           {"Etiquetas de artículos", makeLabelsTab},
           {"Factores de venta", makeSalesFactorsTab},
-          {"Imagenes", nullptr}},
+          {"Imagenes", makeImagesTab}},
          "Alta de Artículos"},
         {"Otros",
          {{"Alta de Clientes", makeClientsTab},

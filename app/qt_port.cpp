@@ -20,6 +20,7 @@ QMessageBox::Icon qtIcon(Icon icon) {
     case Icon::Information: return QMessageBox::Information;
     case Icon::Warning: return QMessageBox::Warning;
     case Icon::Error: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
     default: return QMessageBox::NoIcon;
     }
 }

@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "catalogs/articles/article_download.h"
+#include "catalogs/articles/article_images.h"
 #include "catalogs/articles/article_keys.h"
 #include "catalogs/articles/article_taxes.h"
 #include "catalogs/articles/article_master.h"
@@ -28,8 +29,10 @@
 #include "policies/volume.h"
 #include "sheet/values.h"
 
+#include <cctype>
 #include <chrono>
 #include <ctime>
+#include <iostream>
 
 namespace velmora::cli {
 
@@ -650,6 +653,139 @@ std::vector<DownloadCommand> partnerDownloads() {
     };
 }
 
+// ---- "Imagenes": pictures from and into a folder
+
+const std::vector<OptionHelp> kImageOptions{
+    {"--rol-imagen", std::string(articles::kImageRoleLabel) + ", por su nombre", true},
+    {"--rol-clave", std::string(articles::kKeyRoleLabel) + ", por su nombre (la clave da el nombre del archivo)", true},
+    {"--fecha-creacion", "filtro \"Fecha de creación\": \"DD/MM/AAAA[ HH:MM:SS]\" exacta (sin hora, 00:00:00)", true},
+    {"--linea", "filtro \"Línea de artículos\": la línea, por su nombre (las ocultas no)", true},
+    {"--clasificador", "filtro \"Clasificador de artículos\": el clasificador, por su nombre", true},
+    {"--valor-clasificador", "con --clasificador, filtro \"Valor del clasificador\": el valor, por su nombre", true},
+};
+const OptionHelp kIgnoreWithPictureOption{"--ignorar-con-imagen", articles::kIgnoreWithPictureBox};
+
+// Two digits at text[at], within [0, limit).
+std::optional<int> twoDigits(const std::string& text, std::size_t at, int limit) {
+    if (!std::isdigit(static_cast<unsigned char>(text[at])) || !std::isdigit(static_cast<unsigned char>(text[at + 1])))
+        return std::nullopt;
+    const int value = (text[at] - '0') * 10 + (text[at + 1] - '0');
+    return value < limit ? std::optional<int>(value) : std::nullopt;
+}
+
+// --fecha-creacion "DD/MM/AAAA[ HH:MM:SS]"; a time left out is 00:00:00.
+std::optional<db::Timestamp> creationOption(const CommandLine& line) {
+    auto text = line.value("--fecha-creacion");
+    if (!text) return std::nullopt;
+    const UsageError wrong{"--fecha-creacion lleva \"DD/MM/AAAA\" o \"DD/MM/AAAA HH:MM:SS\": " + *text};
+    if (text->size() != 10 && text->size() != 19) throw wrong;
+    auto date = sheet::ParseRegionalDate(text->substr(0, 10), sheet::Regional::from(".", "dd/MM/yyyy"),
+                                         sheet::Today().year);
+    if (!date) throw wrong;
+    db::Timestamp stamp{{date->year, date->month, date->day}, {}};
+    if (text->size() == 19) {
+        auto hour = twoDigits(*text, 11, 24), minute = twoDigits(*text, 14, 60), second = twoDigits(*text, 17, 60);
+        if ((*text)[10] != ' ' || (*text)[13] != ':' || (*text)[16] != ':' || !hour || !minute || !second) throw wrong;
+        stamp.time = {*hour, *minute, *second, 0};
+    }
+    return stamp;
+}
+
+void checkImageOptions(const CommandLine& line) {
+    const int filters = (line.value("--fecha-creacion") ? 1 : 0) + (line.value("--linea") ? 1 : 0) +
+                        (line.value("--clasificador") ? 1 : 0);
+    if (filters > 1) throw UsageError{"Solo un filtro: --fecha-creacion, --linea o --clasificador"};
+    if (line.value("--valor-clasificador") && !line.value("--clasificador"))
+        throw UsageError{"--valor-clasificador va con --clasificador"};
+    creationOption(line);
+}
+
+// The combo item shown under that name; nothing (the combo left empty) otherwise.
+std::optional<std::int64_t> itemNamed(const std::vector<articles::CatalogItem>& items,
+                                      const std::optional<std::string>& name) {
+    if (!name) return std::nullopt;
+    for (const articles::CatalogItem& item : items)
+        if (item.name == *name) return item.id;
+    return std::nullopt;
+}
+
+// The tab shown, its combos chosen from the options and "Mostrar listado" pressed.
+bool listFromOptions(articles::ArticleImages& images, UserPort& port, const CommandLine& line) {
+    images.show();
+    articles::ImageListChoice choice;
+    choice.imageRole = itemNamed(images.imageRoles(), line.value("--rol-imagen"));
+    choice.keyRole = itemNamed(images.keyRoles(), line.value("--rol-clave"));
+    if (auto stamp = creationOption(line)) {
+        choice.filter = articles::ImageFilter::CreationTime;
+        choice.creation = *stamp;
+    } else if (auto name = line.value("--linea")) {
+        choice.filter = articles::ImageFilter::Line;
+        choice.line = itemNamed(images.lines(), name);
+    } else if (auto name = line.value("--clasificador")) {
+        choice.classifier = itemNamed(images.classifiers(), name);
+        choice.filter = articles::ImageFilter::Classifier;
+        if (auto value = line.value("--valor-clasificador")) {
+            choice.filter = articles::ImageFilter::ClassifierValue;
+            if (choice.classifier) images.readValues(*choice.classifier);
+            choice.value = choice.classifier ? itemNamed(images.values(), value) : std::nullopt;
+        }
+    }
+    return images.showList(port, choice);
+}
+
+RunResult runResult(articles::ImageRunResult result) {
+    switch (result) {
+    case articles::ImageRunResult::Completed: return RunResult::Completed;
+    case articles::ImageRunResult::Declined: return RunResult::Cancelled;
+    default: return RunResult::Failed;
+    }
+}
+
+LoadCommand imageLoad() {
+    std::vector<OptionHelp> options = kImageOptions;
+    options.push_back(kIgnoreWithPictureOption);
+    LoadCommand command{
+        "imagenes",
+        "Imágenes de los artículos listados (pestaña \"Imagenes\"): de CARPETA, el archivo clave + \".jpg\" de cada "
+        "artículo, según su clave en el rol de clave, se guarda en el rol de imagen. Sin filtro se listan todos "
+        "los artículos.",
+        {},
+        options,
+        [](Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request, const CommandLine& line) {
+            articles::ArticleImages images(dm);
+            if (!listFromOptions(images, port, line)) return RunResult::Failed;
+            articles::ImageLoadOptions options{request.path,
+                                               itemNamed(images.imageRoles(), line.value("--rol-imagen")),
+                                               line.flag("--ignorar-con-imagen")};
+            return runResult(images.loadImages(port, log, options));
+        }};
+    command.takesFolder = true;
+    command.checkOptions = checkImageOptions;
+    return command;
+}
+
+DownloadCommand imageDownload() {
+    DownloadCommand command{
+        "imagenes",
+        "Escribe en CARPETA la imagen de cada artículo listado que la tiene en el rol de imagen, como clave + "
+        "\".jpg\" según su clave en el rol de clave (pestaña \"Imagenes\"). Un archivo existente se reemplaza.",
+        kImageOptions,
+        [](Tdm& dm, UserPort& port, const CommandLine& line) {
+            articles::ArticleImages images(dm);
+            if (!listFromOptions(images, port, line)) return DownloadResult::Stopped;
+            LoadLog log;
+            log.onLine([](const std::string& text) { std::cout << text << "\n"; });
+            switch (images.downloadImages(port, log, line.words.at(2))) {
+            case articles::ImageRunResult::Completed: return DownloadResult::Saved;
+            case articles::ImageRunResult::Declined: return DownloadResult::Cancelled;
+            default: return DownloadResult::Stopped;
+            }
+        }};
+    command.takesFolder = true;
+    command.checkOptions = checkImageOptions;
+    return command;
+}
+
 // The tables of every tab, one after the other.
 template <typename Command>
 std::vector<Command> joined(std::initializer_list<std::vector<Command>> tables) {
@@ -677,14 +813,16 @@ std::vector<DownloadCommand> placeDownloads() {
 }  // namespace
 
 const std::vector<LoadCommand>& loadCommands() {
-    static const std::vector<LoadCommand> commands = joined<LoadCommand>(
-        {placeLoads(), articleLoads(), articleMasterLoads(), classifierLoads(), keyLoads(), partnerLoads(), policyLoads()});
+    static const std::vector<LoadCommand> commands =
+        joined<LoadCommand>({placeLoads(), articleLoads(), articleMasterLoads(), classifierLoads(), keyLoads(),
+                             {imageLoad()}, partnerLoads(), policyLoads()});
     return commands;
 }
 
 const std::vector<DownloadCommand>& downloadCommands() {
     static const std::vector<DownloadCommand> commands =
-        joined<DownloadCommand>({placeDownloads(), articleDownloads(), keyDownloads(), partnerDownloads()});
+        joined<DownloadCommand>(
+        {placeDownloads(), articleDownloads(), keyDownloads(), {imageDownload()}, partnerDownloads()});
     return commands;
 }
 

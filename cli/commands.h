@@ -23,6 +23,9 @@ struct OptionHelp {
     bool required = false;  // a run without it is a usage error
 };
 
+// Checks of a command's options that need no database (a usage error is thrown).
+using OptionCheck = std::function<void(const CommandLine&)>;
+
 struct LoadCommand {
     std::string name;
     std::string description;
@@ -31,6 +34,9 @@ struct LoadCommand {
     std::function<RunResult(Tdm&, UserPort&, LoadLog&, const LoadRequest&, const CommandLine&)> run;
     // The tab's own warning before anything opens (an empty path or name), if any.
     std::function<std::optional<std::string>(const LoadRequest&, const CommandLine&)> warning = nullptr;
+    // A load from a folder (pictures): CARPETA instead of ARCHIVO, no template, no --log.
+    bool takesFolder = false;
+    OptionCheck checkOptions = {};
 };
 
 struct DownloadCommand {
@@ -38,6 +44,9 @@ struct DownloadCommand {
     std::string description;
     std::vector<OptionHelp> options;
     std::function<DownloadResult(Tdm&, UserPort&, const CommandLine&)> run;
+    // A download into a folder (pictures): CARPETA instead of DESTINO, no target dialog.
+    bool takesFolder = false;
+    OptionCheck checkOptions = {};
 };
 
 // A document import window run from its options (velmora-cli importar DOCUMENTO ARCHIVO).

@@ -81,7 +81,17 @@ void printOptions(const std::vector<OptionHelp>& options) {
     }
 }
 
+// A load from a folder: its usage line and options, no template and no --log.
+void printFolderLoadHelp(const LoadCommand& command) {
+    std::cout << "Uso: velmora-cli [conexión] cargar " << command.name << " CARPETA";
+    for (const OptionHelp& o : command.options) std::cout << " [" << o.name << (o.takesValue ? " VALOR" : "") << "]";
+    std::cout << " [--responder si|no]\n\n" << command.description << "\n\nOpciones:\n";
+    printOptions(command.options);
+    std::cout << "\n" << kConnectionHelp;
+}
+
 void printLoadHelp(const LoadCommand& command) {
+    if (command.takesFolder) return printFolderLoadHelp(command);
     std::cout << "Uso: velmora-cli [conexión] cargar " << command.name << " ARCHIVO";
     for (const OptionHelp& o : command.options) std::cout << " [" << o.name << (o.takesValue ? " VALOR" : "") << "]";
     std::cout << " [--log ARCHIVO]\n\n" << command.description << "\n\nPlantilla (columnas del libro, (*) obligatoria):\n";
@@ -99,8 +109,12 @@ void printLoadHelp(const LoadCommand& command) {
 }
 
 void printDownloadHelp(const DownloadCommand& command) {
-    std::cout << "Uso: velmora-cli [conexión] descargar " << command.name << " DESTINO\n\n"
-              << command.description << "\nDESTINO termina en .xlsx o .xls; un archivo existente se reemplaza.\n";
+    if (command.takesFolder)
+        std::cout << "Uso: velmora-cli [conexión] descargar " << command.name << " CARPETA\n\n"
+                  << command.description << "\n";
+    else
+        std::cout << "Uso: velmora-cli [conexión] descargar " << command.name << " DESTINO\n\n"
+                  << command.description << "\nDESTINO termina en .xlsx o .xls; un archivo existente se reemplaza.\n";
     if (!command.options.empty()) {
         std::cout << "\nOpciones:\n";
         printOptions(command.options);
@@ -228,9 +242,13 @@ int runLoad(const CommandLine& line, TerminalPort& port) {
     if (line.flag("--encabezados") && !headerBox)
         throw UsageError{"La carga " + command->name + " no lleva --encabezados: su pestaña no tiene casilla de "
                          "encabezados y la fila 1 se lee como dato."};
-    allowOnly(line, optionNames(command->options, {"--log", "--responder"}));
-    if (line.words.size() != 3) throw UsageError{"Uso: velmora-cli cargar " + command->name + " ARCHIVO"};
+    // A load from a folder shows its log and saves none.
+    allowOnly(line, optionNames(command->options, command->takesFolder ? std::set<std::string>{"--responder"}
+                                                                       : std::set<std::string>{"--log", "--responder"}));
+    if (line.words.size() != 3)
+        throw UsageError{"Uso: velmora-cli cargar " + command->name + (command->takesFolder ? " CARPETA" : " ARCHIVO")};
     requireOptions(line, command->options);
+    if (command->checkOptions) command->checkOptions(line);
     const LoadRequest request{line.words[2], line.flag("--encabezados")};
     if (command->warning) {
         if (auto warning = command->warning(request, line)) {
@@ -263,10 +281,13 @@ int runDownloadCommand(const CommandLine& line, TerminalPort& port) {
         return kExitOk;
     }
     allowOnly(line, optionNames(command->options, {"--responder"}));
-    if (line.words.size() != 3) throw UsageError{"Uso: velmora-cli descargar " + command->name + " DESTINO"};
+    if (line.words.size() != 3)
+        throw UsageError{"Uso: velmora-cli descargar " + command->name + (command->takesFolder ? " CARPETA" : " DESTINO")};
     requireOptions(line, command->options);
+    if (command->checkOptions) command->checkOptions(line);
     port.setAnswer(answerOption(line));
-    port.setSaveFile("Guardar archivo como...", line.words[2]);
+    // A download into a folder asks for no target file.
+    if (!command->takesFolder) port.setSaveFile("Guardar archivo como...", line.words[2]);
 
     Session session;
     if (!resolveSession(line, port, session)) return kExitFailure;

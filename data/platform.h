@@ -8,6 +8,14 @@
 
 namespace velmora::platform {
 
+// The separator of the paths the program builds from a folder the person typed and a
+// file name (article pictures): a backslash on Windows, a slash elsewhere.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
 // Value of an environment variable, when set.
 std::optional<std::string> environment(const char* name);
 

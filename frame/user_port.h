@@ -11,7 +11,7 @@
 
 namespace velmora {
 
-enum class Icon { None, Information, Warning, Error };
+enum class Icon { None, Information, Warning, Error, Question };
 
 struct FileChoice {
     std::string title;

@@ -7,6 +7,7 @@ VELMORA_PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
   libzip-dev libexpat1-dev libfreexl-dev libxlsxwriter-dev zlib1g-dev
   qt6-base-dev qt6-translations-l10n
+  libjpeg-dev
 )
 
 velmora_install_deps() {

@@ -27,6 +27,8 @@ public:
     std::deque<bool> answers;   // Yes/No answers in order; "No" once they run out
     std::map<std::string, std::optional<std::string>> saveFiles;  // by dialog title; absent: cancelled
     std::vector<FileChoice> saveDialogs;
+    std::optional<std::string> folder;       // what the folder dialog answers
+    std::vector<std::string> folderDialogs;  // their titles
     int maximum = 0;
     int position = 0;
     bool progressShown = false;
@@ -49,7 +51,10 @@ public:
         auto found = saveFiles.find(choice.title);
         return found == saveFiles.end() ? std::nullopt : found->second;
     }
-    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> chooseFolder(const std::string& title) override {
+        folderDialogs.push_back(title);
+        return folder;
+    }
     void setProgressMaximum(int value) override { maximum = value; }
     void setProgressPosition(int value) override { position = value; }
     void showProgress() override { progressShown = true; }
