@@ -381,7 +381,8 @@ TEST_F(ArticleMasterTest, AKeyThatOutgrowsItsColumnFailsTheRun) {
     EXPECT_EQ(port.messages[0].caption, "Quorva");
     EXPECT_EQ(port.messages[0].icon, Icon::Error);
     EXPECT_EQ(port.messages[0].text.rfind("Ocurrio un error\r\rError: ", 0), 0u);
-    EXPECT_NE(port.messages[0].text.find("string right truncation"), std::string::npos) << port.messages[0].text;
+    EXPECT_NE(port.messages[0].text.find("tiene 21 caracteres y la columna admite 20"), std::string::npos)
+        << port.messages[0].text;
     EXPECT_EQ(catalogCounts(), before);
     EXPECT_FALSE(dm.fdArtTrans.active());
     EXPECT_FALSE(port.progressShown);

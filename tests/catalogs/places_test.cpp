@@ -133,7 +133,10 @@ TEST_F(PlacesTest, FailuresRollBackTheRunAndKeepTheLog) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM PAISES"), before);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"IGNORADO\tUno\tLINEA: 2\tEL PAISE YA EXISTE"}));
     ASSERT_EQ(port.messages.size(), 1u);
-    EXPECT_NE(port.messages[0].text.find("string right truncation"), std::string::npos) << port.messages[0].text;
+    EXPECT_NE(port.messages[0].text.find("El valor de NOMBRE_ABREV tiene 300 caracteres y la columna admite 20"),
+              std::string::npos)
+        << port.messages[0].text;
+    EXPECT_EQ(port.messages[0].text.substr(port.messages[0].text.size() - 9), " (fila 3)");
     EXPECT_FALSE(dm.fdOtroTrans.active());
     EXPECT_FALSE(port.progressShown);
 }

@@ -120,7 +120,9 @@ TEST_F(ReorderTest, FailureLogsTheRowSavesTheLogAndStoresNothing) {
     ASSERT_EQ(log.lines().size(), 2u);
     EXPECT_EQ(log.lines()[0], "INSERTADO\tCloro 950 ml\tLINEA: 1\tPUNTO DE REORDEN INSERTADO");
     EXPECT_EQ(log.lines()[1].rfind("ERROR\tLINEA: 2\tERROR:", 0), 0u) << log.lines()[1];
-    EXPECT_NE(log.lines()[1].find("string right truncation"), std::string::npos);
+    EXPECT_NE(log.lines()[1].find("El valor de LOCALIZACION tiene 26 caracteres y la columna admite 15"),
+              std::string::npos)
+        << log.lines()[1];
     ASSERT_EQ(port.messages.size(), 1u);
     EXPECT_EQ(port.messages[0].text.rfind("Ocurrio un error\r\rError: ", 0), 0u);
     EXPECT_TRUE(port.saveDialogs.empty());

@@ -105,7 +105,7 @@ TEST_F(ClassifierCommandsTest, AFailedLabelRunExitsWithOneAndSavesItsLog) {
     Result failed = run({"cargar", "etiquetas", "no-existe.xlsx"});
     EXPECT_EQ(failed.exit, 1);
     EXPECT_EQ(failed.out.rfind("ERROR\t\tLINEA: 0\tERROR:", 0), 0u) << failed.out;
-    EXPECT_EQ(failed.err, "Quorva: Ocurrio un error\n\nError: No se puede abrir el archivo: no-existe.xlsx\n");
+    EXPECT_EQ(failed.err, "Quorva: Ocurrio un error\n\nError: No se puede abrir el archivo no-existe.xlsx\n");
     EXPECT_TRUE(std::filesystem::exists(saved));
     std::filesystem::remove(saved);
 }
