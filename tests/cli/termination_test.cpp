@@ -113,5 +113,20 @@ TEST_F(TerminationTest, SigtermCancelsALoadThroughAServer) {
                                       password ? password : "", SIGTERM);
 }
 
+// The desktop program waiting in its sign-in window ends on SIGTERM too.
+TEST_F(TerminationTest, TheDesktopProgramEndsOnSigterm) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("VELMORA_PROGRAMDATA", (demo->path() / "datos").c_str(), 1);
+        dup2(open("/dev/null", O_WRONLY), 2);
+        execl(VELMORA_APP, VELMORA_APP, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(2s);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(exitWithin(pid, 5s), 0);
+}
+
 }  // namespace
 }  // namespace velmora
