@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -41,7 +40,7 @@ fs::path freshCompany() {
         fs::path file = folder() / "original.fdb";
         erp::createCompanyDatabase(file);
         db::Attachment attachment;
-        attachment.connect({file.string(), "SYSDBA", "", "1", "", ""});
+        attachment.connect(bench::localSettings(file));
         db::runScript(attachment,
                       "INSERT INTO IMPUESTOS (IMPUESTO_ID, NOMBRE, TIPO_IMPTO_ID, TIPO_CALC, PCTJE_IMPUESTO) "
                       "VALUES (100, 'IVA 16%', 44, 'P', 16);\n"
@@ -49,9 +48,7 @@ fs::path freshCompany() {
                       "VALUES (30, 'MONEDAS', 1, 'MXN');\nCOMMIT;\n");
         return file;
     }();
-    fs::path copy = folder() / "run.fdb";
-    fs::copy_file(original, copy, fs::copy_options::overwrite_existing);
-    return copy;
+    return bench::runCopy(original, folder());
 }
 
 std::string n(int i) { return std::to_string(i); }
@@ -72,23 +69,9 @@ const std::string& workbook() {
     static const std::string path = [] {
         sheet::TextTable rows;
         for (int i = 0; i < kArticles; ++i) rows.push_back(articleCells(i));
-        std::string file = (folder() / "articulos.xlsx").string();
-        sheet::Spreadsheet book;
-        book.NewWorkbook();
-        book.WriteBlock(kArticles, 34, std::move(rows));
-        book.SaveWorkbookAs(file);
-        return file;
+        return bench::writeWorkbook(folder() / "articulos.xlsx", kArticles, 34, std::move(rows));
     }();
     return path;
-}
-
-// Peak resident memory since the last reset, in MB (Linux).
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double peakMemoryMb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
 }
 
 // ---- the same rows through the raw object API, with hand-made messages
@@ -267,18 +250,18 @@ void BM_ArticleMasterLoad(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Tdm dm;
-        dm.connectCompany({freshCompany().string(), "SYSDBA", "", "1", "", ""});
+        dm.connectCompany(bench::localSettings(freshCompany()));
         SilentPort port;
         LoadLog log;
         articles::ArticleMasterOptions options;
         options.path = path;
-        resetPeakMemory();
+        bench::resetPeakMemory();
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
         if (articles::loadArticles(dm, port, log, options) != RunResult::Completed)
             state.SkipWithError("the load failed");
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        peak = peakMemoryMb();
+        peak = bench::peakMemoryMb();
         // One line per new group and line, then the end message and "TERMINADO": no row was skipped.
         if (log.lines().size() != kGroups + kLines + 2) state.SkipWithError("a row was skipped");
     }

@@ -49,9 +49,7 @@ fs::path freshCompany() {
         erp::createCompanyDatabase(file);
         return file;
     }();
-    fs::path copy = folder() / "run.fdb";
-    fs::copy_file(original, copy, fs::copy_options::overwrite_existing);
-    return copy;
+    return bench::runCopy(original, folder());
 }
 
 const std::string& workbook() {
@@ -59,12 +57,7 @@ const std::string& workbook() {
         sheet::TextTable rows;
         rows.reserve(kClients);
         for (int i = 0; i < kClients; ++i) rows.push_back(clientRow(i));
-        std::string file = (folder() / "clientes.xlsx").string();
-        sheet::Spreadsheet book;
-        book.NewWorkbook();
-        book.WriteBlock(kClients, 36, std::move(rows));
-        book.SaveWorkbookAs(file);
-        return file;
+        return bench::writeWorkbook(folder() / "clientes.xlsx", kClients, 36, std::move(rows));
     }();
     return path;
 }
@@ -74,7 +67,7 @@ void BM_ClientsThroughRowLoader(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Tdm dm;
-        dm.connectCompany({freshCompany().string(), "SYSDBA", "", "1", "", ""});
+        dm.connectCompany(bench::localSettings(freshCompany()));
         SilentPort port;
         LoadLog log;
         state.ResumeTiming();
@@ -250,7 +243,7 @@ void BM_ClientsThroughDataLayer(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Tdm dm;
-        dm.connectCompany({freshCompany().string(), "SYSDBA", "", "1", "", ""});
+        dm.connectCompany(bench::localSettings(freshCompany()));
         state.ResumeTiming();
         dm.fdOtroTrans.restart();
         DirectClients direct(dm);

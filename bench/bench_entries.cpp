@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 namespace {
@@ -51,7 +50,7 @@ fs::path freshCompany() {
         fs::path file = folder() / "original.fdb";
         erp::createCompanyDatabase(file, {"demo_company"});
         db::Attachment attachment;
-        attachment.connect({file.string(), "SYSDBA", "", "1", "", ""});
+        attachment.connect(bench::localSettings(file));
         db::Transaction tr(attachment);
         tr.start();
         db::Statement article(attachment, "INSERT INTO ARTICULOS (ARTICULO_ID, NOMBRE) VALUES (-1, :NOMBRE)");
@@ -59,31 +58,16 @@ fs::path freshCompany() {
         tr.commit();
         return file;
     }();
-    fs::path copy = folder() / "run.fdb";
-    fs::copy_file(original, copy, fs::copy_options::overwrite_existing);
-    return copy;
+    return bench::runCopy(original, folder());
 }
 
 const std::string& workbook() {
     static const std::string path = [] {
         sheet::TextTable rows;
         for (int row = 0; row < kRows; ++row) rows.push_back(entryCells(row));
-        std::string file = (folder() / "entrada.xlsx").string();
-        sheet::Spreadsheet book;
-        book.NewWorkbook();
-        book.WriteBlock(kRows, 8, std::move(rows));
-        book.SaveWorkbookAs(file);
-        return file;
+        return bench::writeWorkbook(folder() / "entrada.xlsx", kRows, 8, std::move(rows));
     }();
     return path;
-}
-
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double peakMemoryMb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
 }
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -92,7 +76,7 @@ void BM_EntryThroughDataLayer(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Tdm dm;
-        dm.connectCompany({freshCompany().string(), "SYSDBA", "", "1", "", ""});
+        dm.connectCompany(bench::localSettings(freshCompany()));
         // The workbook is read in the same run, as the window reads it.
         sheet::Spreadsheet book;
         state.ResumeTiming();
@@ -199,7 +183,7 @@ void BM_EntryThroughWindow(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Tdm dm;
-        dm.connectCompany({freshCompany().string(), "SYSDBA", "", "1", "", ""});
+        dm.connectCompany(bench::localSettings(freshCompany()));
         bench::SilentPort port;
         documents::InventoryEntryWindow window(dm, port);
         window.IniciarControles();
@@ -207,13 +191,13 @@ void BM_EntryThroughWindow(benchmark::State& state) {
         window.dbAlmacen = 19;
         window.edFolio = "b1";
         window.edRuta = path;
-        resetPeakMemory();
+        bench::resetPeakMemory();
         state.ResumeTiming();
         const auto start = Clock::now();
         if (window.btnCargarArticuloClick() != documents::ImportResult::Completed)
             state.SkipWithError("the import failed");
         seconds = since(start);
-        peak = peakMemoryMb();
+        peak = bench::peakMemoryMb();
         if (window.mLog.lines().size() != 1) state.SkipWithError("a row was skipped");
     }
     state.SetItemsProcessed(state.iterations() * kRows);

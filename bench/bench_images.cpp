@@ -90,7 +90,7 @@ fs::path freshCompany() {
         fs::path file = folder() / "original.fdb";
         erp::createCompanyDatabase(file);
         db::Attachment attachment;
-        attachment.connect({file.string(), "SYSDBA", "", "1", "", ""});
+        attachment.connect(bench::localSettings(file));
         db::Transaction tr(attachment);
         tr.start();
         db::Statement article(attachment, "INSERT INTO ARTICULOS (ARTICULO_ID, NOMBRE) VALUES (-1, :NOMBRE) "
@@ -108,9 +108,7 @@ fs::path freshCompany() {
         tr.commit();
         return file;
     }();
-    fs::path copy = folder() / "run.fdb";
-    fs::copy_file(original, copy, fs::copy_options::overwrite_existing);
-    return copy;
+    return bench::runCopy(original, folder());
 }
 
 std::string readFile(const fs::path& file) {
@@ -118,21 +116,12 @@ std::string readFile(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Peak resident memory since the last reset, in MB (Linux).
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double peakMemoryMb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
 void BM_ImagesThroughDataLayer(benchmark::State& state) {
     makePictures();
     for (auto _ : state) {
         state.PauseTiming();
         Tdm dm;
-        dm.connectCompany({freshCompany().string(), "SYSDBA", "", "1", "", ""});
+        dm.connectCompany(bench::localSettings(freshCompany()));
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
         dm.fdTransCat.restart();
@@ -163,10 +152,10 @@ void BM_ImagesThroughTab(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Tdm dm;
-        dm.connectCompany({freshCompany().string(), "SYSDBA", "", "1", "", ""});
+        dm.connectCompany(bench::localSettings(freshCompany()));
         YesPort port;
         LoadLog log;
-        resetPeakMemory();
+        bench::resetPeakMemory();
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
         articles::ArticleImages images(dm);
@@ -175,7 +164,7 @@ void BM_ImagesThroughTab(benchmark::State& state) {
             images.loadImages(port, log, {pictures().string(), imageRole, false}) != articles::ImageRunResult::Completed)
             state.SkipWithError("the load failed");
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        peak = peakMemoryMb();
+        peak = bench::peakMemoryMb();
         // One "Insertado" line per article, then "Terminado".
         if (log.lines().size() != kArticles + 1) state.SkipWithError("a picture was not stored");
     }

@@ -31,7 +31,7 @@ fs::path freshCompany() {
         fs::path file = folder() / "original.fdb";
         erp::createCompanyDatabase(file);
         db::Attachment attachment;
-        attachment.connect({file.string(), "SYSDBA", "", "1", "", ""});
+        attachment.connect(bench::localSettings(file));
         db::Transaction tr(attachment);
         tr.start();
         db::Statement country(attachment,
@@ -43,21 +43,14 @@ fs::path freshCompany() {
         tr.commit();
         return file;
     }();
-    fs::path copy = folder() / "run.fdb";
-    fs::copy_file(original, copy, fs::copy_options::overwrite_existing);
-    return copy;
+    return bench::runCopy(original, folder());
 }
 
 const std::string& workbook() {
     static const std::string path = [] {
         sheet::TextTable rows;
         for (int i = 0; i < kCities; ++i) rows.push_back({cityName(i), "C" + std::to_string(i), stateName(i)});
-        std::string file = (folder() / "ciudades.xlsx").string();
-        sheet::Spreadsheet book;
-        book.NewWorkbook();
-        book.WriteBlock(kCities, 3, std::move(rows));
-        book.SaveWorkbookAs(file);
-        return file;
+        return bench::writeWorkbook(folder() / "ciudades.xlsx", kCities, 3, std::move(rows));
     }();
     return path;
 }
@@ -67,7 +60,7 @@ void BM_CitiesThroughRowLoader(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Tdm dm;
-        dm.connectCompany({freshCompany().string(), "SYSDBA", "", "1", "", ""});
+        dm.connectCompany(bench::localSettings(freshCompany()));
         SilentPort port;
         LoadLog log;
         state.ResumeTiming();
@@ -81,7 +74,7 @@ void BM_CitiesThroughDataLayer(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Tdm dm;
-        dm.connectCompany({freshCompany().string(), "SYSDBA", "", "1", "", ""});
+        dm.connectCompany(bench::localSettings(freshCompany()));
         state.ResumeTiming();
         db::Transaction& tr = dm.fdOtroTrans;
         tr.restart();

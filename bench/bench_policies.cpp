@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -39,7 +38,7 @@ fs::path freshCompany() {
         fs::path file = folder() / "original.fdb";
         erp::createCompanyDatabase(file);
         db::Attachment attachment;
-        attachment.connect({file.string(), "SYSDBA", "", "1", "", ""});
+        attachment.connect(bench::localSettings(file));
         db::Transaction tr(attachment);
         tr.start();
         db::Statement article(attachment, "INSERT INTO ARTICULOS (ARTICULO_ID, NOMBRE) VALUES (-1, :NOMBRE)");
@@ -47,32 +46,16 @@ fs::path freshCompany() {
         tr.commit();
         return file;
     }();
-    fs::path copy = folder() / "run.fdb";
-    fs::copy_file(original, copy, fs::copy_options::overwrite_existing);
-    return copy;
+    return bench::runCopy(original, folder());
 }
 
 const std::string& workbook() {
     static const std::string path = [] {
         sheet::TextTable rows;
         for (int row = 0; row < kRows; ++row) rows.push_back(promotionCells(row));
-        std::string file = (folder() / "promocion.xlsx").string();
-        sheet::Spreadsheet book;
-        book.NewWorkbook();
-        book.WriteBlock(kRows, 5, std::move(rows));
-        book.SaveWorkbookAs(file);
-        return file;
+        return bench::writeWorkbook(folder() / "promocion.xlsx", kRows, 5, std::move(rows));
     }();
     return path;
-}
-
-// Peak resident memory since the last reset, in MB (Linux).
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double peakMemoryMb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
 }
 
 void BM_PromotionThroughDataLayer(benchmark::State& state) {
@@ -80,7 +63,7 @@ void BM_PromotionThroughDataLayer(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Tdm dm;
-        dm.connectCompany({freshCompany().string(), "SYSDBA", "", "1", "", ""});
+        dm.connectCompany(bench::localSettings(freshCompany()));
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
         db::Transaction& tr = dm.fdPoliticasTrans;
@@ -130,20 +113,20 @@ void BM_PromotionThroughRowLoader(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Tdm dm;
-        dm.connectCompany({freshCompany().string(), "SYSDBA", "", "1", "", ""});
+        dm.connectCompany(bench::localSettings(freshCompany()));
         SilentPort port;
         LoadLog log;
         policies::PromotionOptions options;
         options.policy = {path, "BENCH", false, false};
         options.allLists = true;
         options.generalDiscount = "5";
-        resetPeakMemory();
+        bench::resetPeakMemory();
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
         if (policies::loadPromotionPolicy(dm, port, log, options) != RunResult::Completed)
             state.SkipWithError("the load failed");
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        peak = peakMemoryMb();
+        peak = bench::peakMemoryMb();
         // The header line, one line per inserted article, "TERMINADO": every row stored.
         if (log.lines().size() != kRows + 2) state.SkipWithError("a row was skipped");
     }

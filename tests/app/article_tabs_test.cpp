@@ -1,7 +1,6 @@
 // The loader tabs of the "Artículos" folder, driven through the main window on Qt's
 // offscreen platform against a copy of the demo company, with the scripted port in place
 // of message boxes and file dialogs.
-#include "app/main_window.h"
 #include "app/tabs/article_tabs.h"
 #include "app/tabs/places_tab.h"
 #include "app/tabs/tab_parts.h"
@@ -14,7 +13,7 @@
 #include "catalogs/articles/labels.h"
 #include "catalogs/articles/sat_keys.h"
 #include "data/platform.h"
-#include "erp/creator.h"
+#include "tests/app/app_fixture.h"
 #include "tests/catalogs/article_load_fixture.h"
 #include "tests/support/scripted_port.h"
 
@@ -84,16 +83,8 @@ class ArticleTabsTest : public QObject {
     fs::path demoCompany_;
 
     // The main window on its own copy of the demo company.
-    struct Window {
-        test::TempFolder folder;
-        Tdm dm;
-        test::ScriptedPort port;
-        AppContext context{dm, port};
-        TfrmVelmor window{context};
-
-        explicit Window(const fs::path& demo) {
-            fs::copy_file(demo, folder / "DEMO.fdb");
-            dm.connectCompany(test::localSettings(folder / "DEMO.fdb"));
+    struct Window : test::DemoWindow {
+        explicit Window(const fs::path& demo) : DemoWindow(demo) {
             context.session.user = "SYSDBA";
         }
         ArticleLoaderTab* tab(const char* name) {
@@ -142,8 +133,7 @@ class ArticleTabsTest : public QObject {
 
 private slots:
     void initTestCase() {
-        demoCompany_ = templates_ / "DEMO.fdb";
-        erp::createCompanyDatabase(demoCompany_, {"demo_company"});
+        demoCompany_ = test::makeDemoCompany(templates_);
     }
 
     void articleMasterControlsAndDefaults() {

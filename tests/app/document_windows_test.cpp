@@ -2,8 +2,7 @@
 // offscreen platform against a copy of the demo company, with the scripted port in place
 // of message boxes.
 #include "app/documents/inventory_windows.h"
-#include "app/main_window.h"
-#include "erp/creator.h"
+#include "tests/app/app_fixture.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/scripted_port.h"
 
@@ -29,17 +28,9 @@ class DocumentWindowsTest : public QObject {
     test::TempFolder templates_;
     fs::path demoCompany_;
 
-    struct Window {
-        test::TempFolder folder;
-        Tdm dm;
-        test::ScriptedPort port;
-        AppContext context{dm, port};
-        TfrmVelmor window{context};
+    struct Window : test::DemoWindow {
+        using DemoWindow::DemoWindow;
 
-        explicit Window(const fs::path& demo) {
-            fs::copy_file(demo, folder / "DEMO.fdb");
-            dm.connectCompany(test::localSettings(folder / "DEMO.fdb"));
-        }
         template <typename T>
         T* child(const char* name) {
             auto* found = window.findChild<T*>(name);
@@ -62,8 +53,7 @@ class DocumentWindowsTest : public QObject {
 
 private slots:
     void initTestCase() {
-        demoCompany_ = templates_ / "DEMO.fdb";
-        erp::createCompanyDatabase(demoCompany_, {"demo_company"});
+        demoCompany_ = test::makeDemoCompany(templates_);
     }
 
     void documentButtonsOpenTheInventoryWindows() {

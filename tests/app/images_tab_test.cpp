@@ -1,8 +1,7 @@
 // The tab "Imagenes" in the main window on Qt's offscreen platform, against a copy of
 // the demo company, with the scripted port in place of message boxes and dialogs.
-#include "app/main_window.h"
 #include "app/tabs/images_tab.h"
-#include "erp/creator.h"
+#include "tests/app/app_fixture.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/scripted_port.h"
 
@@ -56,17 +55,10 @@ class ImagesTabTest : public QObject {
     test::TempFolder templates_;
     fs::path demoCompany_;
 
-    struct Window {
-        test::TempFolder folder;
-        Tdm dm;
-        test::ScriptedPort port;
-        AppContext context{dm, port};
-        TfrmVelmor window{context};
+    struct Window : test::DemoWindow {
         ImagesTab* tab = nullptr;
 
-        explicit Window(const fs::path& demo) {
-            fs::copy_file(demo, folder / "DEMO.fdb");
-            dm.connectCompany(test::localSettings(folder / "DEMO.fdb"));
+        explicit Window(const fs::path& demo) : DemoWindow(demo) {
             context.session.user = "SYSDBA";
             tab = window.findChild<ImagesTab*>("tabImagenes");
             if (!tab) qFatal("no tab Imagenes");
@@ -82,8 +74,7 @@ class ImagesTabTest : public QObject {
 
 private slots:
     void initTestCase() {
-        demoCompany_ = templates_ / "DEMO.fdb";
-        erp::createCompanyDatabase(demoCompany_, {"demo_company"});
+        demoCompany_ = test::makeDemoCompany(templates_);
     }
 
     void controlsAfterShowingTheTab() {

@@ -1,12 +1,11 @@
 // The tabs "Alta de Clientes", "Alta de Proveedores" and "RFC LCO" of the "Otros" folder,
 // driven through the main window on Qt's offscreen platform against a copy of the demo
 // company, with the scripted port in place of message boxes and file dialogs.
-#include "app/main_window.h"
 #include "app/tabs/article_tabs.h"
 #include "catalogs/partners/clients.h"
 #include "catalogs/partners/rfc_lco.h"
 #include "catalogs/partners/suppliers.h"
-#include "erp/creator.h"
+#include "tests/app/app_fixture.h"
 #include "tests/catalogs/partner_fixture.h"
 #include "tests/support/scripted_port.h"
 
@@ -44,17 +43,9 @@ class PartnerTabsTest : public QObject {
     test::TempFolder templates_;
     fs::path demoCompany_;
 
-    struct Window {
-        test::TempFolder folder;
-        Tdm dm;
-        test::ScriptedPort port;
-        AppContext context{dm, port};
-        TfrmVelmor window{context};
+    struct Window : test::DemoWindow {
+        using DemoWindow::DemoWindow;
 
-        explicit Window(const fs::path& demo) {
-            fs::copy_file(demo, folder / "DEMO.fdb");
-            dm.connectCompany(test::localSettings(folder / "DEMO.fdb"));
-        }
         ArticleLoaderTab* tab(const char* name) {
             auto* found = window.findChild<ArticleLoaderTab*>(name);
             if (!found) qFatal("no tab %s", name);
@@ -73,8 +64,7 @@ class PartnerTabsTest : public QObject {
 
 private slots:
     void initTestCase() {
-        demoCompany_ = templates_ / "DEMO.fdb";
-        erp::createCompanyDatabase(demoCompany_, {"demo_company"});
+        demoCompany_ = test::makeDemoCompany(templates_);
     }
 
     void controlsOfTheThreeTabs() {

@@ -1,9 +1,8 @@
 // The pages of "Políticas de descuento", driven through the main window on Qt's
 // offscreen platform against a copy of the demo company: controls, show and enable
 // handlers, warnings and one load per page.
-#include "app/main_window.h"
 #include "app/tabs/policy_tabs.h"
-#include "erp/creator.h"
+#include "tests/app/app_fixture.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/scripted_port.h"
 
@@ -34,17 +33,9 @@ class PolicyTabsTest : public QObject {
     test::TempFolder templates_;
     fs::path demoCompany_;
 
-    struct Window {
-        test::TempFolder folder;
-        Tdm dm;
-        test::ScriptedPort port;
-        AppContext context{dm, port};
-        TfrmVelmor window{context};
+    struct Window : test::DemoWindow {
+        using DemoWindow::DemoWindow;
 
-        explicit Window(const fs::path& demo) {
-            fs::copy_file(demo, folder / "DEMO.fdb");
-            dm.connectCompany(test::localSettings(folder / "DEMO.fdb"));
-        }
         template <typename Page>
         Page* page(const char* name) {
             auto* found = window.findChild<Page*>(name);
@@ -61,8 +52,7 @@ class PolicyTabsTest : public QObject {
 
 private slots:
     void initTestCase() {
-        demoCompany_ = templates_ / "DEMO.fdb";
-        erp::createCompanyDatabase(demoCompany_, {"demo_company"});
+        demoCompany_ = test::makeDemoCompany(templates_);
     }
 
     void folderHoldsTheFivePagesAndItsTwoBoxes() {

@@ -13,25 +13,7 @@ using test::cli;
 using test::Result;
 using test::Rows;
 
-class ArticleCommandsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Result made = cli(demo, {"demo", "datos"});
-        ASSERT_EQ(made.exit, 0) << made.err;
-    }
-    std::string data() const { return (demo / "datos").string(); }
-    Result run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--datos", data()});
-        return cli(demo, args);
-    }
-    Rows query(const std::string& sql) {
-        Tdm dm;
-        dm.connectCompany(test::localSettings(demo / "datos" / "DEMO.fdb"));
-        return test::queryRows(dm.fdConexion, sql);
-    }
-
-    test::TempFolder demo;
-};
+class ArticleCommandsTest : public test::DemoFolderTest {};
 
 TEST_F(ArticleCommandsTest, PriceLoadCreatesTheListInTheSessionsNameAndDownloadsItByName) {
     test::writeWorkbook(demo / "precios.xlsx", {{"CLAVE", "ARTICULO", "LISTA", "PRECIO"},

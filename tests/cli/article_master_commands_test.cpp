@@ -13,16 +13,8 @@ using test::cli;
 using test::Result;
 using test::Rows;
 
-class ArticleMasterCommandsTest : public ::testing::Test {
+class ArticleMasterCommandsTest : public test::DemoFolderTest {
 protected:
-    void SetUp() override {
-        Result made = cli(demo, {"demo", "datos"});
-        ASSERT_EQ(made.exit, 0) << made.err;
-    }
-    Result run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--datos", (demo / "datos").string()});
-        return cli(demo, args);
-    }
     std::int64_t count(const std::string& sql) {
         Tdm dm;
         dm.connectCompany(test::localSettings(demo / "datos" / "DEMO.fdb"));
@@ -32,8 +24,6 @@ protected:
         q.openFirst(tr);
         return q.asInt64(std::size_t{0});
     }
-
-    test::TempFolder demo;
 };
 
 // A to S of an article: the columns these tests need, 16 % tax.

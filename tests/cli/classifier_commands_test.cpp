@@ -13,21 +13,8 @@ using test::cli;
 using test::Result;
 using test::Rows;
 
-class ClassifierCommandsTest : public ::testing::Test {
+class ClassifierCommandsTest : public test::DemoFolderTest {
 protected:
-    void SetUp() override {
-        Result made = cli(demo, {"demo", "datos"});
-        ASSERT_EQ(made.exit, 0) << made.err;
-    }
-    Result run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--datos", (demo / "datos").string()});
-        return cli(demo, args);
-    }
-    Rows query(const std::string& sql) {
-        Tdm dm;
-        dm.connectCompany(test::localSettings(demo / "datos" / "DEMO.fdb"));
-        return test::queryRows(dm.fdConexion, sql);
-    }
     Rows valuesOf(const std::string& classifier) {
         return query("SELECT V.VALOR FROM CLASIFICADORES_CAT_VALORES V JOIN CLASIFICADORES_CAT C "
                      "ON C.CLASIFICADOR_ID = V.CLASIFICADOR_ID WHERE C.NOMBRE = '" + classifier +
@@ -38,8 +25,6 @@ protected:
                      "ON V.VALOR_CLASIF_ID = E.VALOR_CLASIF_ID WHERE V.CLASIFICADOR_ID = 440 AND E.ELEMENTO_ID = " +
                      std::to_string(article) + " ORDER BY V.VALOR");
     }
-
-    test::TempFolder demo;
 };
 
 TEST_F(ClassifierCommandsTest, ClassifierLoadTakesItsBoxesAndNoHeaderOption) {

@@ -13,26 +13,15 @@ using test::cli;
 using test::Result;
 using test::Rows;
 
-class DocumentCommandsTest : public ::testing::Test {
+class DocumentCommandsTest : public test::DemoFolderTest {
 protected:
     void SetUp() override {
-        Result made = cli(demo, {"demo", "datos"});
-        ASSERT_EQ(made.exit, 0) << made.err;
+        DemoFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         test::writeWorkbook(demo / "lineas.xlsx", {{"CLAVE", "NOMBRE", "UNIDADES", "COSTO"},
                                                    {"", "Cloro 950 ml", "4", "20"},
                                                    {"", "Cloro sin nombre", "1", "1"}});
     }
-    Result run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--datos", (demo / "datos").string()});
-        return cli(demo, args);
-    }
-    Rows query(const std::string& sql) {
-        Tdm dm;
-        dm.connectCompany(test::localSettings(demo / "datos" / "DEMO.fdb"));
-        return test::queryRows(dm.fdConexion, sql);
-    }
-
-    test::TempFolder demo;
 };
 
 TEST_F(DocumentCommandsTest, EntryPrintsItsLogAndTheFinalBoxAlone) {

@@ -20,16 +20,12 @@ using Names = std::vector<std::string>;
 
 const std::vector<std::string> kRoles{"--rol-imagen", "Imagen principal", "--rol-clave", "Clave principal"};
 
-class ImageCommandsTest : public ::testing::Test {
+class ImageCommandsTest : public test::DemoFolderTest {
 protected:
     void SetUp() override {
-        Result made = cli(demo, {"demo", "datos"});
-        ASSERT_EQ(made.exit, 0) << made.err;
+        DemoFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         fs::create_directories(demo / "fotos");
-    }
-    Result run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--datos", (demo / "datos").string()});
-        return cli(demo, args);
     }
     Result images(const char* command, const std::string& folder, std::vector<std::string> options,
                   const char* answer = "si") {
@@ -56,8 +52,6 @@ protected:
         options.insert(options.begin(), kRoles.begin(), kRoles.end());
         return options;
     }
-
-    test::TempFolder demo;
 };
 
 TEST_F(ImageCommandsTest, LoadsAFolderAndDownloadsItByteForByteThroughEachFilter) {

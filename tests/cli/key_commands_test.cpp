@@ -14,24 +14,7 @@ using test::cli;
 using test::Result;
 using test::Rows;
 
-class KeyCommandsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Result made = cli(demo, {"demo", "datos"});
-        ASSERT_EQ(made.exit, 0) << made.err;
-    }
-    Result run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--datos", (demo / "datos").string()});
-        return cli(demo, args);
-    }
-    Rows query(const std::string& sql) {
-        Tdm dm;
-        dm.connectCompany(test::localSettings(demo / "datos" / "DEMO.fdb"));
-        return test::queryRows(dm.fdConexion, sql);
-    }
-
-    test::TempFolder demo;
-};
+class KeyCommandsTest : public test::DemoFolderTest {};
 
 TEST_F(KeyCommandsTest, KeyLoadTakesEveryOptionOfItsTab) {
     test::writeWorkbook(demo / "claves.xlsx", {{"CLAVE", "ARTICULO", "ROL", "CLAVE NUEVA"},

@@ -20,23 +20,12 @@ using test::Rows;
 
 const std::filesystem::path kProgramFolder = std::filesystem::path(VELMORA_CLI).parent_path();
 
-class PartnerCommandsTest : public ::testing::Test {
+class PartnerCommandsTest : public test::DemoFolderTest {
 protected:
-    void SetUp() override {
-        Result made = cli(demo, {"demo", "datos"});
-        ASSERT_EQ(made.exit, 0) << made.err;
-    }
     std::vector<std::string> withData(std::vector<std::string> args) const {
         args.insert(args.begin(), {"--datos", (demo / "datos").string()});
         return args;
     }
-    Result run(const std::vector<std::string>& args) { return cli(demo, withData(args)); }
-    Rows query(const std::string& sql) {
-        Tdm dm;
-        dm.connectCompany(test::localSettings(demo / "datos" / "DEMO.fdb"));
-        return test::queryRows(dm.fdConexion, sql);
-    }
-
     // Runs velmora-cli on a terminal, presses Ctrl-C once its progress bar shows, and
     // gives the exit code and everything written to the terminal.
     Result interrupted(const std::vector<std::string>& args) {
@@ -70,8 +59,6 @@ protected:
         waitpid(child, &status, 0);
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, screen, ""};
     }
-
-    test::TempFolder demo;
 };
 
 TEST_F(PartnerCommandsTest, EveryLoadAndDownloadOnce) {

@@ -14,27 +14,16 @@ using test::cli;
 using test::Result;
 using test::Rows;
 
-class PolicyCommandsTest : public ::testing::Test {
+class PolicyCommandsTest : public test::DemoFolderTest {
 protected:
     void SetUp() override {
-        Result made = cli(demo, {"demo", "datos"});
-        ASSERT_EQ(made.exit, 0) << made.err;
+        DemoFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         test::writeWorkbook(demo / "promo.xlsx", {{"G", "", "BEBIDAS", "Mayoreo", "12.5"}, {"X", "", "Z", "", "1"}});
         test::writeWorkbook(demo / "volumen.xlsx", {{"D", "", "general", "", "5", "10"}});
         test::writeWorkbook(demo / "cliente.xlsx", {{"Z", "", "NORTE", "Mayoreo", "DESCUENTO MAYORISTAS"}});
         test::writeWorkbook(demo / "articulos.xlsx", {{"L", "", "REFRESCOS", "7"}});
     }
-    Result run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--datos", (demo / "datos").string()});
-        return cli(demo, args);
-    }
-    Rows query(const std::string& sql) {
-        Tdm dm;
-        dm.connectCompany(test::localSettings(demo / "datos" / "DEMO.fdb"));
-        return test::queryRows(dm.fdConexion, sql);
-    }
-
-    test::TempFolder demo;
 };
 
 TEST_F(PolicyCommandsTest, EachLoadTakesItsPagesOptions) {
