@@ -46,6 +46,9 @@ sheet::Date dateOption(const CommandLine& line) {
 
 namespace {
 
+// A box ticked by default, taken off by its option.
+std::string untickHelp(const char* box) { return std::string("quita \"") + box + "\" (marcada por omisión)"; }
+
 const OptionHelp kHeaderOption{"--encabezados", "El archivo contiene encabezados. (la fila 1 no se lee)"};
 
 LoadCommand placeLoad(const char* name, const char* what, const std::vector<std::string>& columns,
@@ -243,8 +246,8 @@ std::vector<LoadCommand> articleMasterLoads() {
              " Si falla, el log se guarda como LOG_ART_JUEGOS.TXT en la carpeta del programa.",
          articles::kKitTemplate,
          {kArticleHeaderOption,
-          {"--no-remplazar", std::string("quita \"") + articles::kKitReplaceBox + "\" (marcada por omisión)"},
-          {"--no-agregar", std::string("quita \"") + articles::kKitAddBox + "\" (marcada por omisión)"}},
+          {"--no-remplazar", untickHelp(articles::kKitReplaceBox)},
+          {"--no-agregar", untickHelp(articles::kKitAddBox)}},
          [](Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request, const CommandLine& line) {
              articles::KitOptions options;
              options.path = request.path;
@@ -258,8 +261,6 @@ std::vector<LoadCommand> articleMasterLoads() {
 
 // ---- "Clasificadores", "Asigna Clasificador al Artículo" and "Etiquetas de artículos"
 
-// A box ticked by default, taken off by its option.
-std::string untickHelp(const char* box) { return std::string("quita \"") + box + "\" (marcada por omisión)"; }
 
 std::vector<LoadCommand> classifierLoads() {
     return {
@@ -316,7 +317,7 @@ std::vector<LoadCommand> keyLoads() {
          articles::kArticleKeyTemplate,
          {kArticleHeaderOption,
           {"--crear-rol", articles::kCreateRoleBox},
-          {"--no-sufijo-x", std::string("quita \"") + articles::kSuffixXBox + "\" (marcada por omisión)"},
+          {"--no-sufijo-x", untickHelp(articles::kSuffixXBox)},
           {"--mismo-articulo", radioHelp(articles::kSameArticleGroup, articles::kSameArticleItems, kSameArticleChoices),
            true}},
          [](Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request, const CommandLine& line) {
