@@ -9,12 +9,16 @@ namespace velmora::documents {
 
 const DocumentSettings& documentSettings(DocumentImport import) {
     // window, caption, log file, reset clears the log, failure logged and saved, header box,
-    // end column, final message, reset after a run
+    // end column, final message, reset after a completed run, after a failed one, final caption
     static const DocumentSettings table[] = {
         {DocumentImport::InventoryEntry, "TfrmDoctosEntradaInv", "Entrada de inventario", "LOG_INVENTARIO.TXT",
-         false, false, "cheEncabezado", "B", "Generado correctamente", true},
+         false, false, "cheEncabezado", "B", "Generado correctamente", true, true},
         {DocumentImport::InventoryExit, "TfrmDoctosSalidaInv", "Salida de inventario", "LOG_SALIDA.TXT", true, true,
-         "cheEncabezado", "B", "Generado correctamente", true},
+         "cheEncabezado", "B", "Generado correctamente", true, true},
+        {DocumentImport::Purchase, "TfrmDoctosCompra", "Documento de compras", "LOG_DOCTO_COMPRA.TXT", true, true,
+         nullptr, nullptr, nullptr, true, false},
+        {DocumentImport::Sales, "TfrmDoctosVentas", "Documento de ventas", "LOG_DOCTO_VENTA.TXT", true, true, nullptr,
+         nullptr, "Terminado", true, false, "Quorva"},
     };
     for (const DocumentSettings& s : table)
         if (s.import == import) return s;
@@ -35,8 +39,10 @@ void DocumentRun::restartTransaction() { transaction_.restart(); }
 
 void DocumentRun::walk(const std::vector<std::string>& columns, bool header,
                        const std::function<void(const Row&)>& line) {
-    const auto end = static_cast<std::size_t>(std::find(columns.begin(), columns.end(), settings_.endColumn) -
-                                              columns.begin());
+    // Without an end column `end` is past the columns: every row is read.
+    const auto end = static_cast<std::size_t>(
+        (settings_.endColumn ? std::find(columns.begin(), columns.end(), settings_.endColumn) : columns.end()) -
+        columns.begin());
     const int rows = workbook_.RegionRowCount();
     for (int n = 1; n <= rows; ++n) {
         row_ = n;
@@ -44,7 +50,7 @@ void DocumentRun::walk(const std::vector<std::string>& columns, bool header,
             Row row{n, {}};
             row.cells.reserve(columns.size());
             for (const std::string& column : columns) row.cells.push_back(workbook_.CellText(column, n));
-            if (row.cells.at(end).empty()) break;
+            if (end < columns.size() && row.cells[end].empty()) break;
             if (auto bad = unstorableCell(columns, row.cells))
                 log_.ignored(n, *bad);
             else
@@ -62,11 +68,14 @@ void DocumentRun::stop(const std::string& text, const std::string& caption, Icon
 }
 
 void DocumentRun::complete() {
-    if (settings_.finalMessage) port_.message(settings_.finalMessage, "", Icon::Information);
+    const bool captioned = *settings_.finalCaption != '\0';
+    if (settings_.finalMessage && !captioned) port_.message(settings_.finalMessage, "", Icon::Information);
     log_.add("TERMINADO");
     saveLog();
     quitSpreadsheet();
     port_.hideProgress();
+    if (settings_.finalMessage && captioned)
+        port_.message(settings_.finalMessage, settings_.finalCaption, Icon::Information);
 }
 
 void DocumentRun::fail(const std::string& text) {
@@ -164,7 +173,8 @@ ImportResult DocumentWindow::runImport(const std::function<bool(DocumentRun&)>& 
         run.fail(e.what());
         result = ImportResult::Failed;
     }
-    if (result == ImportResult::Stopped || !settings_.resetsAfterRun) return result;
+    if (result == ImportResult::Stopped) return result;
+    if (!(result == ImportResult::Failed ? settings_.resetsAfterFailure : settings_.resetsAfterRun)) return result;
     try {
         reset(result == ImportResult::Failed);
     } catch (const std::exception& e) {

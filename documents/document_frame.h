@@ -35,7 +35,7 @@
 
 namespace velmora::documents {
 
-enum class DocumentImport { InventoryEntry, InventoryExit };
+enum class DocumentImport { InventoryEntry, InventoryExit, Purchase, Sales };
 
 // The fixed settings of one document import window.
 struct DocumentSettings {
@@ -45,10 +45,12 @@ struct DocumentSettings {
     const char* logName;       // the log file written without asking into the program folder
     bool clearsLog;            // its reset clears the log; else the log grows while the program runs
     bool logsFailure;          // a failure adds "ERROR ‹tab› LINEA: n ‹tab› Error:" + text and saves the log
-    const char* headerBox;     // the box that makes row 1 a header row
-    const char* endColumn;     // the column whose first empty cell ends the data
-    const char* finalMessage;  // shown with the information icon and no caption; nullptr: none
-    bool resetsAfterRun;       // the window resets after a completed or failed run
+    const char* headerBox;     // the box that makes row 1 a header row; nullptr: none
+    const char* endColumn;     // the column whose first empty cell ends the data; nullptr: every row is read
+    const char* finalMessage;  // shown with the information icon; nullptr: none
+    bool resetsAfterRun;       // the window resets after a completed run
+    bool resetsAfterFailure;   // ... and after a failed one
+    const char* finalCaption = "";  // the final message's caption; a captioned one comes after the log file
 };
 
 const DocumentSettings& documentSettings(DocumentImport import);
@@ -71,7 +73,7 @@ public:
     void commit() { restartTransaction(); }
 
     // Rows 1 to RegionRowCount: row 1 passed over when `header`; a row whose end column
-    // is empty ends the data; a row with a cell that ISO8859_1 cannot hold is logged and
+    // is empty ends the data (windows without one read every row); a row with a cell that ISO8859_1 cannot hold is logged and
     // skipped; every other row goes to `line`. Progress follows the row number.
     void walk(const std::vector<std::string>& columns, bool header, const std::function<void(const Row&)>& line);
     // The worksheet row being walked; 0 before the walk and after it.
