@@ -20,6 +20,8 @@
 #include "catalogs/partners/suppliers.h"
 #include "documents/inventory_entry.h"
 #include "documents/inventory_exit.h"
+#include "documents/purchase_document.h"
+#include "documents/sales_document.h"
 #include "policies/article_policy.h"
 #include "policies/client_policy.h"
 #include "policies/maximum.h"
@@ -36,11 +38,13 @@
 
 namespace velmora::cli {
 
-sheet::Date dateOption(const CommandLine& line) {
-    auto text = line.value("--fecha");
+sheet::Date dateOption(const CommandLine& line) { return dateOption(line, "--fecha"); }
+
+sheet::Date dateOption(const CommandLine& line, const std::string& option) {
+    auto text = line.value(option);
     if (!text) return sheet::Today();
     auto date = sheet::ParseRegionalDate(*text, sheet::Regional::from(".", "dd/MM/yyyy"), sheet::Today().year);
-    if (!date || text->size() != 10) throw UsageError{"--fecha lleva una fecha DD/MM/AAAA: " + *text};
+    if (!date || text->size() != 10) throw UsageError{option + " lleva una fecha DD/MM/AAAA: " + *text};
     return *date;
 }
 
@@ -891,6 +895,124 @@ ImportResult importExit(Tdm& dm, UserPort& port, const LoadLog::Listener& print,
     return window.btnCargarArticuloClick();
 }
 
+// ---- "Importar documento de compras" and "Importar documento de ventas"
+
+using documents::CommercialWindow;
+using documents::PurchaseWindow;
+using documents::SalesWindow;
+
+// A box of the window that holds at most 9 characters.
+void checkBoxWidth(const CommandLine& line, const std::string& option) {
+    auto text = line.value(option);
+    if (text && sheet::ContarCaracteres(*text) > documents::kDocumentFolioWidth)
+        throw UsageError{option + " admite a lo más 9 caracteres: " + *text};
+}
+
+// The item of a drop-down list named by its option word; -1 without the option.
+int listWord(const CommandLine& line, const std::string& option, const std::vector<std::string>& words) {
+    auto word = line.value(option);
+    if (!word) return -1;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (words[i] == *word) return static_cast<int>(i);
+    std::string known;
+    for (const std::string& w : words) known += (known.empty() ? "" : "|") + w;
+    throw UsageError{option + " es " + known + ": " + *word};
+}
+
+const std::vector<std::string> kDiscountWords{"porcentaje", "importe"};
+const std::vector<std::string> kPurchaseTypeWords{"orden", "recepcion", "compra"};
+const std::vector<std::string> kSalesTypeWords{"cotizacion", "pedido"};
+
+// The words that differ between the two windows' options.
+struct CommercialCommand {
+    const char* partyOption;
+    const char* partyLabel;
+    const char* partyWhat;  // for a name not in the list
+    const std::vector<std::string>& typeWords;
+    const char* typeHelp;
+    const char* deliveryOption;
+    const char* deliveryLabel;
+    const char* folioOption;  // the second folio box
+    const char* folioLabel;
+};
+
+const CommercialCommand kPurchaseCommand{
+    "--proveedor", "Proveedor", "el proveedor", kPurchaseTypeWords,
+    "Tipo de documento: orden (Orden de compra, por omisión), recepcion (Recepcion de mercacia) o compra (Compra)",
+    "--fecha-entrega", "Fecha de Entrega DD/MM/AAAA (por omisión, hoy)", "--remision-factura",
+    "Remision/Factura, a lo más 9 caracteres (la recepción y la compra lo piden)"};
+
+const CommercialCommand kSalesCommand{
+    "--cliente", "Clientes", "el cliente", kSalesTypeWords,
+    "Tipo de documento: cotizacion (Cotización) o pedido (Pedido, por omisión)", "--fecha-oc-vigencia",
+    "Fecha OC/Vigencia DD/MM/AAAA (por omisión, hoy)", "--orden-compra",
+    "Orden de compra, a lo más 9 caracteres (el pedido lo pide; la cotización no lo lleva)"};
+
+std::vector<OptionHelp> commercialOptions(const CommercialCommand& c, const char* partyDefault) {
+    return {
+        {c.partyOption, std::string(c.partyLabel) + " por su nombre exacto (" + partyDefault + ")", true},
+        {"--almacen", std::string("Almacen por su nombre exacto (") + partyDefault + ")", true},
+        {"--folio", "Folio del documento, a lo más 9 caracteres", true},
+        {"--tipo", c.typeHelp, true},
+        {"--fecha", "Fecha del documento DD/MM/AAAA (por omisión, hoy)", true},
+        {c.deliveryOption, c.deliveryLabel, true},
+        {c.folioOption, c.folioLabel, true},
+        {"--moneda", "Moneda por su nombre exacto (por omisión, la predeterminada)", true},
+        {"--descuento-extra", "Dscto Extra, a lo más 9 caracteres (por omisión, 0)", true},
+        {"--tipo-descuento", "Tipo de dscto.: porcentaje (Porcentaje, por omisión) o importe (Importe)", true},
+    };
+}
+
+OptionCheck commercialCheck(const CommercialCommand& c) {
+    return [&c](const CommandLine& line) {
+        for (const char* option : {"--folio", c.folioOption, "--descuento-extra"}) checkBoxWidth(line, option);
+        dateOption(line, c.deliveryOption);
+        listWord(line, "--tipo", c.typeWords);
+        listWord(line, "--tipo-descuento", kDiscountWords);
+    };
+}
+
+// The controls after FormShow: the type first (its change handling runs), then the rest.
+// A control without its option stays as the reset left it.
+void setCommercialControls(CommercialWindow& window, UserPort& port, const std::string& path, const CommandLine& line,
+                           const CommercialCommand& c, const std::function<void(int)>& typeChange) {
+    if (const int type = listWord(line, "--tipo", c.typeWords); type >= 0) typeChange(type);
+    window.edRuta = path;
+    if (line.value(c.partyOption)) window.dbParty = listChoice(port, line, c.partyOption, c.partyWhat, window.parties());
+    if (line.value("--almacen"))
+        window.dbAlmacenes = listChoice(port, line, "--almacen", "el almacén", window.warehouses());
+    if (line.value("--moneda")) window.dbMoneda = listChoice(port, line, "--moneda", "la moneda", window.currencies());
+    if (auto folio = line.value("--folio")) window.edFolio = *folio;
+    if (line.value("--fecha")) window.dFecha = dateOption(line);
+    if (line.value(c.deliveryOption)) window.dFechaEntrega = dateOption(line, c.deliveryOption);
+    if (auto discount = line.value("--descuento-extra")) window.edDscto = *discount;
+    if (const int kind = listWord(line, "--tipo-descuento", kDiscountWords); kind >= 0)
+        window.cobTipoDscto = static_cast<documents::DiscountKind>(kind);
+}
+
+ImportResult importPurchase(Tdm& dm, UserPort& port, const LoadLog::Listener& print, const std::string& path,
+                            const CommandLine& line) {
+    PurchaseWindow window(dm, port);
+    window.mLog.onLine(print);
+    window.FormShow();
+    setCommercialControls(window, port, path, line, kPurchaseCommand,
+                          [&window](int type) { window.cboTipoChange(type); });
+    if (auto folio = line.value("--remision-factura"); folio && window.edFolioRemFacEnabled)
+        window.edFolioRemFac = *folio;
+    return window.btnImportarClick();
+}
+
+ImportResult importSale(Tdm& dm, UserPort& port, const LoadLog::Listener& print, const std::string& path,
+                        const CommandLine& line) {
+    SalesWindow window(dm, port);
+    window.mLog.onLine(print);
+    window.FormShow();
+    setCommercialControls(window, port, path, line, kSalesCommand,
+                          [&window](int type) { window.cboTipoChange(type); });
+    if (auto folio = line.value("--orden-compra"); folio && window.edFolioOCEnabled) window.edFolioOC = *folio;
+    return window.btnImportarClick();
+}
+
 }  // namespace
 
 const std::vector<ImportCommand>& importCommands() {
@@ -913,6 +1035,18 @@ const std::vector<ImportCommand>& importCommands() {
              return options;
          }(),
          importExit},
+        {"compra",
+         "Una orden de compra, recepción de mercancía o compra con sus renglones (ventana \"Documento de "
+         "compras\"); el ERP calcula sus totales y la aplica. Sin proveedor ni almacén elegidos no empieza. El log "
+         "se guarda además como LOG_DOCTO_COMPRA.TXT en la carpeta del programa.",
+         documents::kPurchaseLabels, commercialOptions(kPurchaseCommand, "sin él, ninguno"), importPurchase,
+         commercialCheck(kPurchaseCommand)},
+        {"venta",
+         "Una cotización o un pedido con sus renglones y los componentes de sus juegos (ventana \"Documento de "
+         "ventas\"); el ERP calcula sus totales y lo aplica. El log se guarda además como LOG_DOCTO_VENTA.TXT en la "
+         "carpeta del programa.",
+         documents::kSalesLabels, commercialOptions(kSalesCommand, "por omisión, el primero por nombre"), importSale,
+         commercialCheck(kSalesCommand)},
     };
     return commands;
 }

@@ -60,6 +60,7 @@ struct ImportCommand {
     std::function<documents::ImportResult(Tdm&, UserPort&, const LoadLog::Listener& line, const std::string& path,
                                           const CommandLine&)>
         run;
+    OptionCheck checkOptions = {};
 };
 
 const std::vector<LoadCommand>& loadCommands();
@@ -67,6 +68,8 @@ const std::vector<ImportCommand>& importCommands();
 
 // --fecha DD/MM/AAAA, today without it; a text that is no such date is a usage error.
 sheet::Date dateOption(const CommandLine& line);
+// The same for another date option.
+sheet::Date dateOption(const CommandLine& line, const std::string& option);
 const std::vector<DownloadCommand>& downloadCommands();
 
 }  // namespace velmora::cli

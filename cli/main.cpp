@@ -313,6 +313,7 @@ int runImportCommand(const CommandLine& line, TerminalPort& port) {
     allowOnly(line, optionNames(command->options, {}));
     if (line.words.size() != 3) throw UsageError{"Uso: velmora-cli importar " + command->name + " ARCHIVO"};
     dateOption(line);  // checked before anything opens
+    if (command->checkOptions) command->checkOptions(line);
 
     Session session;
     if (!resolveSession(line, port, session)) return kExitFailure;
