@@ -1,5 +1,6 @@
 #include "app/pages.h"
 
+#include "app/documents/commercial_windows.h"
 #include "app/documents/inventory_windows.h"
 #include "app/tabs/article_tabs.h"
 #include "app/tabs/images_tab.h"
@@ -49,8 +50,8 @@ const std::vector<DocumentPage>& documentPages() {
         {"Importar",
          {{"Importar Entrada", makeEntryWindow},
           {"Importar Salida", makeExitWindow},
-          {"Importar documento de compras", nullptr},
-          {"Importar documento de ventas", nullptr},
+          {"Importar documento de compras", makePurchaseWindow},
+          {"Importar documento de ventas", makeSalesWindow},
           {"Importar lista de documento de ventas", nullptr}}},
         {"Exportar",
          {{"Exportar documento Ventas", nullptr},

@@ -1,6 +1,7 @@
-// The inventory entry and exit windows, created with the main window and driven on Qt's
+// The inventory entry and exit windows and the purchase and sales document windows, created with the main window and driven on Qt's
 // offscreen platform against a copy of the demo company, with the scripted port in place
 // of message boxes.
+#include "app/documents/commercial_windows.h"
 #include "app/documents/inventory_windows.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/company_fixture.h"
@@ -63,11 +64,14 @@ private slots:
             if (b->text().startsWith("Importar") || b->text().startsWith("Exportar"))
                 (b->isEnabled() ? enabled : disabled) << b->text();
         enabled.sort();
-        QCOMPARE(enabled, (QStringList{"Importar Entrada", "Importar Salida"}));
-        QCOMPARE(disabled.size(), 6);
+        QCOMPARE(enabled, (QStringList{"Importar Entrada", "Importar Salida", "Importar documento de compras",
+                                       "Importar documento de ventas"}));
+        QCOMPARE(disabled.size(), 4);
         auto* entry = w.child<TfrmDoctosEntradaInv>("TfrmDoctosEntradaInv");
         auto* exit = w.child<TfrmDoctosSalidaInv>("TfrmDoctosSalidaInv");
         QCOMPARE(entry->windowTitle(), QString("Entrada de inventario"));
+        QCOMPARE(w.child<TfrmDoctosCompra>("TfrmDoctosCompra")->windowTitle(), QString("Documento de compras"));
+        QCOMPARE(w.child<TfrmDoctosVentas>("TfrmDoctosVentas")->windowTitle(), QString("Documento de ventas"));
         QCOMPARE(exit->windowTitle(), QString("Salida de inventario"));
         QCOMPARE(entry->btnCargarArticulo->text(), QString("Cargar "));
         QCOMPARE(exit->btnCargarArticulo->text(), QString("Cargar"));
@@ -157,6 +161,114 @@ private slots:
         QCOMPARE(w.value("SELECT ALMACEN_DESTINO_ID FROM DOCTOS_IN WHERE FOLIO = 'T00000001'"), std::string("20"));
         QVERIFY(exit->mLog->toPlainText().isEmpty());
         QVERIFY(exit->edFolio->text().isEmpty());
+    }
+
+    // Right after showing, the delivery date is disabled and the delivery-note box enabled
+    // ("Orden de compra" is chosen without the change handling); choosing a type sets them.
+    void purchaseWindowFollowsItsTypeAndResetsOnlyAfterSuccess() {
+        Window w(demoCompany_);
+        auto* p = w.child<TfrmDoctosCompra>("TfrmDoctosCompra");
+        p->show();
+        QVERIFY(p->isModal());
+        QVERIFY(p->minimumSize() == p->maximumSize());
+        QCOMPARE(p->cboTipo->currentText(), QString("Orden de compra"));
+        QVERIFY(!p->dFechaEntrega->isEnabled());
+        QVERIFY(p->edFolioRemFac->isEnabled());
+        QVERIFY(p->btnImportar->isEnabled());
+        QVERIFY(p->btnExaminar->isEnabled());
+        QVERIFY(!p->progreso->isVisible());
+        QCOMPARE(p->cobTipoDscto->currentText(), QString("Porcentaje"));
+        QCOMPARE(p->edDscto->text(), QString("0"));
+        QCOMPARE(p->dbMoneda->currentText(), QString("Peso mexicano"));
+        QCOMPARE(p->dbProveedores->currentIndex(), -1);
+        QCOMPARE(p->dbProveedores->count(), 5);
+        for (QLineEdit* box : {p->edFolio, p->edFolioRemFac, p->edDscto}) QCOMPARE(box->maxLength(), 9);
+        QStringList texts;
+        for (QLabel* l : p->findChildren<QLabel*>()) texts << l->text();
+        for (const char* t : {"&Proveedor", "&Almacen", "&Fecha del documento", "F&olio del documento",
+                              "Tipo de documento", "&Fecha de Entrega", "&Remision/Factura", "&Moneda", "Dscto Extra",
+                              "Tipo de dscto.", "Archivo de importación:",
+                              "|Clave|Artículo|Cantidad|Costo|Dscto 1|Dscto 2|Dscto 3|"})
+            QVERIFY2(texts.contains(QString::fromUtf8(t)), t);
+
+        choose(p->cboTipo, "Recepcion de mercacia");
+        QVERIFY(!p->dFechaEntrega->isEnabled());
+        QVERIFY(p->edFolioRemFac->isEnabled());
+        choose(p->cboTipo, "Orden de compra");
+        QVERIFY(p->dFechaEntrega->isEnabled());
+        QVERIFY(!p->edFolioRemFac->isEnabled());
+        choose(p->cboTipo, "Compra");
+        QVERIFY(p->edFolioRemFac->isEnabled());
+
+        choose(p->dbProveedores, QString::fromUtf8("QUÍMICOS Y LIMPIEZA REGIOMONTANA, S.A. DE C.V."));
+        choose(p->dbAlmacenes, QString::fromUtf8("Almacén Guadalajara"));
+        p->edFolio->setText("c5");
+        p->edFolioRemFac->setText("F-5");
+        p->edRuta->setText(QString::fromStdString(w.workbook({{"", "Cloro 950 ml", "2", "10"}, {"", "Nada", "1"}})));
+        QTest::mouseClick(p->btnImportar, Qt::LeftButton);
+        QVERIFY(w.port.messages.empty());
+        QCOMPARE(w.value("SELECT TIPO_DOCTO || ' ' || FOLIO_PROV || ' ' || ALMACEN_ID FROM DOCTOS_CM "
+                         "WHERE FOLIO = 'C00000005'"),
+                 std::string("C F-5 20"));
+        // The reset: boxes cleared, "Orden de compra" without its change handling, supplier
+        // and warehouse kept, the log cleared.
+        QVERIFY(p->edFolio->text().isEmpty());
+        QVERIFY(p->edFolioRemFac->text().isEmpty());
+        QVERIFY(p->edRuta->text().isEmpty());
+        QCOMPARE(p->cboTipo->currentText(), QString("Orden de compra"));
+        QVERIFY(p->edFolioRemFac->isEnabled());
+        QCOMPARE(p->dbAlmacenes->currentText(), QString::fromUtf8("Almacén Guadalajara"));
+        QCOMPARE(p->dbProveedores->currentText(), QString::fromUtf8("QUÍMICOS Y LIMPIEZA REGIOMONTANA, S.A. DE C.V."));
+        QVERIFY(p->mLog->toPlainText().isEmpty());
+        QVERIFY(!p->progreso->isVisible());
+
+        // A failure keeps the window as it was, with its ERROR line.
+        p->edFolio->setText("c6");
+        p->edRuta->setText(QString::fromStdString(w.workbook({{"", "Cloro 950 ml", "x"}})));
+        QTest::mouseClick(p->btnImportar, Qt::LeftButton);
+        QCOMPARE(w.port.messages.size(), std::size_t{1});
+        QCOMPARE(p->edFolio->text(), QString("c6"));
+        QCOMPARE(p->mLog->toPlainText(), QString::fromUtf8("ERROR\tLINEA: 1\tError:\"x\" no es un valor numérico válido"));
+    }
+
+    void salesWindowFollowsItsTypeAndResetsAfterSuccess() {
+        Window w(demoCompany_);
+        auto* v = w.child<TfrmDoctosVentas>("TfrmDoctosVentas");
+        v->show();
+        QVERIFY(v->isModal());
+        QVERIFY(v->minimumSize() != v->maximumSize());
+        QCOMPARE(v->dbClientes->currentText(), QString::fromUtf8("ABARROTES DOÑA LUPITA"));
+        QCOMPARE(v->dbClientes->count(), 10);
+        QCOMPARE(v->cboTipo->currentText(), QString("Pedido"));
+        QCOMPARE(v->cobTipoDscto->currentText(), QString("Porcentaje"));
+        QVERIFY(v->edFolioOC->isEnabled());
+        QVERIFY(v->btnImportar->isEnabled());
+        for (QLineEdit* box : {v->edFolio, v->edFolioOC, v->edDscto}) QCOMPARE(box->maxLength(), 9);
+
+        v->edFolioOC->setText("OC-1");
+        v->dFechaEntrega->setDate(QDate(2025, 1, 1));
+        choose(v->cboTipo, QString::fromUtf8("Cotización"));
+        QVERIFY(!v->edFolioOC->isEnabled());
+        QVERIFY(v->edFolioOC->text().isEmpty());
+        QCOMPARE(v->dFechaEntrega->date(), QDate::currentDate());
+        choose(v->cboTipo, "Pedido");
+        QVERIFY(v->edFolioOC->isEnabled());
+
+        v->edFolio->setText("v5");
+        v->edFolioOC->setText("OC-5");
+        v->edDscto->setText("5");
+        v->cobTipoDscto->setCurrentIndex(1);
+        v->edRuta->setText(QString::fromStdString(w.workbook({{"", "Cloro 950 ml", "2", "10"}})));
+        QTest::mouseClick(v->btnImportar, Qt::LeftButton);
+        QCOMPARE(w.port.messages, (std::vector<Shown>{{"Terminado", "Quorva", Icon::Information}}));
+        QCOMPARE(w.value("SELECT ORDEN_COMPRA || ' ' || TIPO_DSCTO || ' ' || CAST(DSCTO_IMPORTE AS INTEGER) FROM "
+                         "DOCTOS_VE WHERE FOLIO = 'V00000005'"),
+                 std::string("OC-5 I 5"));
+        QVERIFY(v->edFolio->text().isEmpty());
+        QVERIFY(v->edFolioOC->text().isEmpty());
+        QCOMPARE(v->edDscto->text(), QString("0"));
+        QCOMPARE(v->cobTipoDscto->currentText(), QString("Importe"));  // kept
+        QVERIFY(v->mLog->toPlainText().isEmpty());
     }
 };
 
