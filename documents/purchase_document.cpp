@@ -51,8 +51,10 @@ std::optional<std::string> optionalText(const std::string& text) {
     return text.empty() ? std::nullopt : std::optional<std::string>(text);
 }
 
+}  // namespace
+
 // The statements of one run of the window, prepared once.
-struct PurchaseStatements {
+struct PurchaseWindow::PurchaseStatements {
     explicit PurchaseStatements(db::Attachment& c)
         : common(c, kSql),
           supplierKey(c, "SELECT FIRST 1 CP.clave_prov as clv FROM claves_proveedores CP \r\n"
@@ -70,6 +72,10 @@ struct PurchaseStatements {
     DocumentTotals totals;
     Procedure apply;
 };
+
+namespace {
+
+using PurchaseStatements = PurchaseWindow::PurchaseStatements;
 
 bool unstorableKit(const db::Statement& flags) {
     return flags.asString("ES_JUEGO") == "S" && flags.asString("ES_ALMACENABLE") == "N";
@@ -199,6 +205,29 @@ bool PurchaseWindow::GeneraOC(DocumentRun& run) {
         run.stop("El folio ya existe.", "Quorva", Icon::Information);
         return false;
     }
+    const std::int64_t documentId = insertHeader(q, tr, folio, type);
+    q.dueDate.set("DOCTO_CM_ID", documentId).set("FECHA_VENCIMIENTO", dbDate(dFecha)).execute(tr);
+
+    LoadLog& log = run.log();
+    run.walk({"A", "B", "C", "D", "E", "F", "G"}, false, [&](const Row& r) {
+        if (r[B].empty()) return ignored(log, r.number, "ARTICULO EN BLANCO");
+        if (r[C].empty()) return ignored(log, r.number, "CANTIDAD EN BLANCO");
+        const std::int64_t article = rowArticle(q, tr, r, log);
+        if (article == 0) return;
+        insertLine(q, tr, dm_, documentId, r, article, rowCost(q, tr, r[D], article));
+    });
+
+    run.commit();
+    q.totals.run(tr, documentId);
+    run.commit();
+    q.apply.run(tr, documentId);
+    run.commit();
+    return true;
+}
+
+// Step 5 and the header: the window's choices and the supplier's data.
+std::int64_t PurchaseWindow::insertHeader(PurchaseStatements& q, db::Transaction& tr, const std::string& folio,
+                                          const char* type) {
     const double rate = q.common.exchangeRate(tr, dbMoneda);
     q.supplierKey.set("V_PROVEEDOR_ID", dbParty);
     std::string supplierKey;
@@ -230,23 +259,7 @@ bool PurchaseWindow::GeneraOC(DocumentRun& run) {
         .set("SUCURSAL_ID", branch)
         .set("COND_PAGO_ID", terms);
     q.header.execute(tr);
-    q.dueDate.set("DOCTO_CM_ID", documentId).set("FECHA_VENCIMIENTO", dbDate(dFecha)).execute(tr);
-
-    LoadLog& log = run.log();
-    run.walk({"A", "B", "C", "D", "E", "F", "G"}, false, [&](const Row& r) {
-        if (r[B].empty()) return ignored(log, r.number, "ARTICULO EN BLANCO");
-        if (r[C].empty()) return ignored(log, r.number, "CANTIDAD EN BLANCO");
-        const std::int64_t article = rowArticle(q, tr, r, log);
-        if (article == 0) return;
-        insertLine(q, tr, dm_, documentId, r, article, rowCost(q, tr, r[D], article));
-    });
-
-    run.commit();
-    q.totals.run(tr, documentId);
-    run.commit();
-    q.apply.run(tr, documentId);
-    run.commit();
-    return true;
+    return documentId;
 }
 
 }  // namespace velmora::documents

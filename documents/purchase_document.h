@@ -35,6 +35,12 @@ private:
     void reset(bool keepLog) override;
     std::optional<std::string> lastCheck() const override;
     bool GeneraOC(DocumentRun& run);
+
+public:
+    struct PurchaseStatements;
+
+private:
+    std::int64_t insertHeader(PurchaseStatements& q, db::Transaction& tr, const std::string& folio, const char* type);
 };
 
 }  // namespace velmora::documents

@@ -137,9 +137,15 @@ const CommercialStatements::Sql kSql{
 
 const char* const kTypeCodes[] = {"C", "P"};
 
+void ignored(LoadLog& log, int row, const char* reason) {
+    log.add("IGNORAR\tLINEA: " + std::to_string(row) + "\t" + reason);
+}
+
+}  // namespace
+
 // The window's own statements of one run, beside the ones every sales document has.
-struct WindowStatements {
-    explicit WindowStatements(db::Attachment& c)
+struct SalesWindow::RunStatements {
+    explicit RunStatements(db::Attachment& c)
         : common(c, kSql), sales(c),
           clientKey(c, "SELECT FIRST 1 CL.clave_cliente  as clv FROM CLAVES_CLIENTES CL \r\n"
                        "WHERE CL.cliente_id  = :V_cliente_id"),
@@ -147,23 +153,17 @@ struct WindowStatements {
                         "WHERE CL.cliente_id = :V_cliente_id"),
           kitFlag(c, "select a.es_juego from articulos a \r\nwhere a.articulo_id = :articulo_id") {}
 
+    bool isKit(db::Transaction& tr, std::int64_t article) {
+        kitFlag.set("articulo_id", article);
+        const bool kit = kitFlag.openFirst(tr) && kitFlag.asString("es_juego") == "S";
+        kitFlag.close();
+        return kit;
+    }
+
     CommercialStatements common;
     SalesStatements sales;
     db::Statement clientKey, clientData, kitFlag;
 };
-
-void ignored(LoadLog& log, int row, const char* reason) {
-    log.add("IGNORAR\tLINEA: " + std::to_string(row) + "\t" + reason);
-}
-
-bool isKit(WindowStatements& q, db::Transaction& tr, std::int64_t article) {
-    q.kitFlag.set("articulo_id", article);
-    const bool kit = q.kitFlag.openFirst(tr) && q.kitFlag.asString("es_juego") == "S";
-    q.kitFlag.close();
-    return kit;
-}
-
-}  // namespace
 
 SalesWindow::SalesWindow(Tdm& dm, UserPort& port)
     : CommercialWindow(documentSettings(DocumentImport::Sales), dm, port,
@@ -211,87 +211,95 @@ bool SalesWindow::GeneraVE(DocumentRun& run) {
     const std::string folio = documentFolio();
     readLists();
     db::Transaction& tr = run.transaction();
-    WindowStatements q(dm_.fdConexion);
+    RunStatements q(dm_.fdConexion);
 
     const char* type = kTypeCodes[cboTipo];
     if (q.common.folioTaken(tr, folio, type)) {
         run.stop("El folio ya existe.", "Quorva", Icon::Information);
         return false;
     }
-    SalesHeader header;
-    header.type = type;
+    const SalesHeader document = header(q, tr, folio, type);
+    q.sales.insertHeader(tr, document);
+    LoadLog& log = run.log();
+    log.add("INSERTADO\tLINEA: 0\tENCABEZADO");
+    run.walk({"A", "B", "C", "D", "E", "F", "G"}, false,
+             [&](const Row& r) { row(q, tr, document, r, log); });
+
+    run.commit();
+    q.sales.totals(tr, document.id);
+    run.commit();
+    q.sales.apply(tr, document.id);
+    run.commit();
+    return true;
+}
+
+SalesHeader SalesWindow::header(RunStatements& q, db::Transaction& tr, const std::string& folio, const char* type) {
+    SalesHeader h;
+    h.id = dm_.nextDocumentId(tr);
+    h.type = type;
     if (cboTipo == Quotation) {
-        header.validity = dbDate(dFechaEntrega);
+        h.validity = dbDate(dFechaEntrega);
     } else {
-        header.orderDate = dbDate(dFechaEntrega);
-        header.orderFolio = edFolioOC;
+        h.orderDate = dbDate(dFechaEntrega);
+        h.orderFolio = edFolioOC;
     }
-    header.exchangeRate = q.common.exchangeRate(tr, dbMoneda);
+    h.exchangeRate = q.common.exchangeRate(tr, dbMoneda);
     q.clientKey.set("V_cliente_id", dbParty);
-    header.clientKey = q.clientKey.openFirst(tr) ? q.clientKey.asString("clv") : std::string();
+    h.clientKey = q.clientKey.openFirst(tr) ? q.clientKey.asString("clv") : std::string();
     q.clientKey.close();
     q.clientData.set("V_cliente_id", dbParty);
     if (q.clientData.openFirst(tr)) {
-        header.terms = optionalId(q.clientData, "cond_pago_id");
-        header.salesperson = optionalId(q.clientData, "VENDEDOR_ID");
+        h.terms = optionalId(q.clientData, "cond_pago_id");
+        h.salesperson = optionalId(q.clientData, "VENDEDOR_ID");
     }
     q.clientData.close();
-    header.branch = q.common.branch.of(tr, dbAlmacenes);
+    h.branch = q.common.branch.of(tr, dbAlmacenes);
     const MainAddress address = q.sales.mainAddress(tr, dbParty);
-    header.addressId = address.id;
-    header.shippingMethod = address.shippingMethod;
-    header.id = dm_.nextDocumentId(tr);
-    header.folio = folio;
-    header.date = dbDate(dFecha);
-    header.time = currentTime();
-    header.clientId = dbParty;
-    header.warehouseId = dbAlmacenes;
-    header.currencyId = dbMoneda;
-    header.discount = extraDiscount();
-    q.sales.insertHeader(tr, header);
-    LoadLog& log = run.log();
-    log.add("INSERTADO\tLINEA: 0\tENCABEZADO");
+    h.addressId = address.id;
+    h.shippingMethod = address.shippingMethod;
+    h.folio = folio;
+    h.date = dbDate(dFecha);
+    h.time = currentTime();
+    h.clientId = dbParty;
+    h.warehouseId = dbAlmacenes;
+    h.currencyId = dbMoneda;
+    h.discount = extraDiscount();
+    return h;
+}
 
-    run.walk({"A", "B", "C", "D", "E", "F", "G"}, false, [&](const Row& r) {
-        if (r[B].empty()) return ignored(log, r.number, "ARTICULO EN BLANCO");
-        if (r[C].empty()) return ignored(log, r.number, "CANTIDAD EN BLANCO");
-        bool byName = false;
-        const std::int64_t article = q.common.article(tr, r[A], r[B], byName);
-        if (byName) q.common.closeByName();
-        if (article == 0) return ignored(log, r.number, "ARTICULO NO REGISTRADO");
-        SalesLine line;
-        line.kit = isKit(q, tr, article);
-        line.units = numberOf(r[C]);
-        if (r[D].empty()) {
-            const PolicyPrice policy =
-                q.sales.policyPrice(tr, {dbParty, article, header.date, currentTime(), line.units, header.branch});
-            line.price = policy.price;
-            line.discount = policy.discount;
-            line.clientDiscount = policy.clientDiscount;
-            line.volumeDiscount = policy.volumeDiscount;
-            line.promotionDiscount = policy.promotionDiscount;
-        } else {
-            line.price = numberOf(r[D]);
-            line.clientDiscount = discountOf(r[E]);
-            line.promotionDiscount = discountOf(r[F]);
-            line.volumeDiscount = discountOf(r[G]);
-            line.discount = combinedDiscount(line.clientDiscount, line.promotionDiscount, line.volumeDiscount);
-        }
-        line.id = dm_.nextDocumentId(tr);
-        line.documentId = header.id;
-        if (!r[A].empty()) line.key = r[A];
-        line.articleId = article;
-        line.position = r.number;
-        q.sales.storeLine(tr, line);
-        log.add("INSERTADO DETALLE\tLINEA: " + std::to_string(r.number) + "\t" + r[B]);
-    });
-
-    run.commit();
-    q.sales.totals(tr, header.id);
-    run.commit();
-    q.sales.apply(tr, header.id);
-    run.commit();
-    return true;
+void SalesWindow::row(RunStatements& q, db::Transaction& tr, const SalesHeader& header, const Row& r, LoadLog& log) {
+    if (r[B].empty()) return ignored(log, r.number, "ARTICULO EN BLANCO");
+    if (r[C].empty()) return ignored(log, r.number, "CANTIDAD EN BLANCO");
+    bool byName = false;
+    const std::int64_t article = q.common.article(tr, r[A], r[B], byName);
+    if (byName) q.common.closeByName();
+    if (article == 0) return ignored(log, r.number, "ARTICULO NO REGISTRADO");
+    SalesLine line;
+    line.kit = q.isKit(tr, article);
+    line.units = numberOf(r[C]);
+    if (r[D].empty()) {
+        // Without a price the policies give price and discounts; E to G are not read.
+        const PolicyPrice policy =
+            q.sales.policyPrice(tr, {dbParty, article, header.date, currentTime(), line.units, header.branch});
+        line.price = policy.price;
+        line.discount = policy.discount;
+        line.clientDiscount = policy.clientDiscount;
+        line.volumeDiscount = policy.volumeDiscount;
+        line.promotionDiscount = policy.promotionDiscount;
+    } else {
+        line.price = numberOf(r[D]);
+        line.clientDiscount = discountOf(r[E]);
+        line.promotionDiscount = discountOf(r[F]);
+        line.volumeDiscount = discountOf(r[G]);
+        line.discount = combinedDiscount(line.clientDiscount, line.promotionDiscount, line.volumeDiscount);
+    }
+    line.id = dm_.nextDocumentId(tr);
+    line.documentId = header.id;
+    if (!r[A].empty()) line.key = r[A];
+    line.articleId = article;
+    line.position = r.number;
+    q.sales.storeLine(tr, line);
+    log.add("INSERTADO DETALLE\tLINEA: " + std::to_string(r.number) + "\t" + r[B]);
 }
 
 }  // namespace velmora::documents

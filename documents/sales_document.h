@@ -139,6 +139,12 @@ private:
     void reset(bool keepLog) override;
     std::optional<std::string> lastCheck() const override;
     bool GeneraVE(DocumentRun& run);
+
+    struct RunStatements;
+    // Step 5: the header from the window's choices and the client's data.
+    SalesHeader header(RunStatements& q, db::Transaction& tr, const std::string& folio, const char* type);
+    // Step 7: one row, stored or logged as skipped.
+    void row(RunStatements& q, db::Transaction& tr, const SalesHeader& header, const Row& r, LoadLog& log);
 };
 
 }  // namespace velmora::documents
