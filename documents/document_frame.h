@@ -73,8 +73,9 @@ public:
     void commit() { restartTransaction(); }
 
     // Rows 1 to RegionRowCount: row 1 passed over when `header`; a row whose end column
-    // is empty ends the data (windows without one read every row); a row with a cell that ISO8859_1 cannot hold is logged and
-    // skipped; every other row goes to `line`. Progress follows the row number.
+    // is empty ends the data (windows without one read every row); a row with a cell that
+    // ISO8859_1 cannot hold is logged and skipped; every other row goes to `line`.
+    // Progress follows the row number.
     void walk(const std::vector<std::string>& columns, bool header, const std::function<void(const Row&)>& line);
     // The worksheet row being walked; 0 before the walk and after it.
     int currentRow() const { return row_; }
