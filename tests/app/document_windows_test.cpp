@@ -63,8 +63,10 @@ private slots:
             if (b->text().startsWith("Importar") || b->text().startsWith("Exportar"))
                 (b->isEnabled() ? enabled : disabled) << b->text();
         enabled.sort();
-        QCOMPARE(enabled, (QStringList{"Importar Entrada", "Importar Salida"}));
-        QCOMPARE(disabled.size(), 6);
+        QCOMPARE(enabled, (QStringList{"Exportar Punto de venta", "Exportar documento Ventas",
+                                       "Exportar lista  de documentos de ventas", "Importar Entrada",
+                                       "Importar Salida"}));
+        QCOMPARE(disabled.size(), 3);
         auto* entry = w.child<TfrmDoctosEntradaInv>("TfrmDoctosEntradaInv");
         auto* exit = w.child<TfrmDoctosSalidaInv>("TfrmDoctosSalidaInv");
         QCOMPARE(entry->windowTitle(), QString("Entrada de inventario"));
