@@ -118,7 +118,19 @@ DownloadResult runDownload(Tdm& dm, UserPort& port, const Download& download) {
     if (download.firstRow && !download.firstRow(transaction, headers)) return DownloadResult::Stopped;
     db::Statement fdOtroQry(dm.fdConexion, download.sql);
     if (download.bind) download.bind(fdOtroQry);
-    const int records = recordCount(dm, transaction, download);
+    auto texts = [&download](const db::Statement& record) {
+        return download.rowTexts ? download.rowTexts(record) : recordTexts(record);
+    };
+    sheet::TextTable table{headers};
+    int records = 0;
+    if (download.readsToEndFirst) {
+        fdOtroQry.open(transaction);
+        while (fdOtroQry.fetch()) table.push_back(texts(fdOtroQry));
+        fdOtroQry.close();
+        records = static_cast<int>(table.size()) - 1;
+    } else {
+        records = recordCount(dm, transaction, download);
+    }
     if (records == 0 && !download.whenEmpty.empty()) {
         port.message(download.whenEmpty, "Quorva", Icon::Warning);
         return DownloadResult::Stopped;
@@ -126,29 +138,34 @@ DownloadResult runDownload(Tdm& dm, UserPort& port, const Download& download) {
 
     sheet::Spreadsheet workbook;
     EndSteps end{port, workbook, download.closing};
-    const int rows = records + 1;
-    port.setProgressMaximum(rows);
+    port.setProgressMaximum(records + 1);
     port.showProgress();
-    sheet::TextTable table;
-    table.reserve(rows);
-    table.push_back(headers);
-    // Each record is read, turned into its texts (a download's own statements run here)
-    // and counted before the next: a cancel is taken after the current record.
-    int position = 0;
-    fdOtroQry.open(transaction);
-    while (fdOtroQry.fetch()) {
-        table.push_back(download.rowTexts ? download.rowTexts(fdOtroQry) : recordTexts(fdOtroQry));
-        port.setProgressPosition(++position);
+    // Progress and the cancel check after each record.
+    auto cancelled = [&](int position) {
+        port.setProgressPosition(position);
         port.processEvents();
-        if (cancelFlag().raised()) {
-            cancelFlag().lower();
-            fdOtroQry.close();
-            transaction.rollback();
-            port.message("CANCELADO", "EXPORTACION", Icon::Information);
-            return DownloadResult::Cancelled;
+        if (!cancelFlag().raised()) return false;
+        cancelFlag().lower();
+        fdOtroQry.close();
+        transaction.rollback();
+        port.message("CANCELADO", "EXPORTACION", Icon::Information);
+        return true;
+    };
+    if (download.readsToEndFirst) {
+        for (int position = 1; position <= records; ++position)
+            if (cancelled(position)) return DownloadResult::Cancelled;
+    } else {
+        // Each record is read, turned into its texts (a download's own statements run here)
+        // and counted before the next: a cancel is taken after the current record.
+        table.reserve(records + 1);
+        int position = 0;
+        fdOtroQry.open(transaction);
+        while (fdOtroQry.fetch()) {
+            table.push_back(texts(fdOtroQry));
+            if (cancelled(++position)) return DownloadResult::Cancelled;
         }
+        fdOtroQry.close();
     }
-    fdOtroQry.close();
 
     workbook.NewWorkbook();
     end.opened = true;
