@@ -162,6 +162,20 @@ TEST_F(SalesExportTest, ReplacesAnExistingTargetAndResetsTheControls) {
     EXPECT_FALSE(port.progressShown);
 }
 
+// A target that cannot be written: the closing steps run and the failure goes on to the
+// caller's general error report.
+TEST_F(SalesExportTest, FailureRunsTheClosingStepsAndIsThrownOn) {
+    port.saveFiles["Guardar archivo como..."] = folder.path().string();  // a folder
+    window.edFolio = "1";
+    window.rDocumento = window.kindIndex("P");
+    window.cheInfo = true;
+    EXPECT_ANY_THROW(window.btnImportarClick());
+    EXPECT_TRUE(port.messages.empty());
+    EXPECT_FALSE(port.progressShown);
+    EXPECT_EQ(window.edFolio, "");
+    EXPECT_FALSE(window.cheInfo);
+}
+
 // The export does not lower the flag when it starts: raised before, it stops the export
 // after the first line, and is lowered then.
 TEST_F(SalesExportTest, CancelFlagRaisedBeforeStopsAfterTheFirstLine) {
