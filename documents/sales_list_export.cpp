@@ -97,6 +97,7 @@ const std::vector<std::string> SalesListExportWindow::kLabels{"Archivo de export
 namespace {
 
 constexpr int kColumns = 14;
+constexpr std::size_t kKeyColumn = 3;          // D
 constexpr std::size_t kDescriptionColumn = 6;  // G: the ERP's text in a binary blob
 
 bool startsWithIgnoringCase(const std::string& text, std::string_view prefix) {
@@ -109,6 +110,9 @@ bool startsWithIgnoringCase(const std::string& text, std::string_view prefix) {
 db::Date dbDate(const sheet::Date& d) { return {d.year, d.month, d.day}; }
 
 // The fourteen values as texts; G holds ISO8859_1 bytes, which become the program's text.
+// A document row's client key is written as a text, as the line rows' article keys are:
+// a key such as 00123 would otherwise come back from the workbook as 123, which the
+// sales list import no longer finds.
 std::vector<std::string> listRow(const db::Statement& row) {
     std::vector<std::string> texts;
     texts.reserve(kColumns);
@@ -118,6 +122,7 @@ std::vector<std::string> listRow(const db::Statement& row) {
         else
             texts.push_back(fieldText(row, i));
     }
+    if (texts[0] == "1" && !texts[kKeyColumn].empty()) texts[kKeyColumn] = "'" + texts[kKeyColumn];
     return texts;
 }
 

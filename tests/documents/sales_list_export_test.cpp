@@ -88,6 +88,19 @@ TEST_F(SalesListExportTest, PendingDocumentsOfThePeriodInDateAndFolioOrder) {
     EXPECT_EQ(exported(), expected);
 }
 
+// Keys keep their leading zeros in the workbook: the client's on a document row, the
+// article's on a line row.
+TEST_F(SalesListExportTest, KeysStayTexts) {
+    execute("INSERT INTO DOCTOS_VE (DOCTO_VE_ID, TIPO_DOCTO, FOLIO, FECHA, CLAVE_CLIENTE, CLIENTE_ID, ESTATUS) "
+            "VALUES (900, 'P', 'B00000001', '2025-08-05', '00123', 503, 'P')");
+    addLine(901, 900, "00456", 202, "1", "9");
+    ASSERT_EQ(window.btnImportarClick(), DownloadResult::Saved);
+    const Rows rows = exported();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][3], "00123");
+    EXPECT_EQ(rows[2][3], "00456");
+}
+
 // The procedure is never seen among the relations, so the script replaces it each time:
 // a procedure changed in between is put back.
 TEST_F(SalesListExportTest, ScriptRunsBeforeEveryExport) {
