@@ -121,7 +121,7 @@ DownloadResult runDownload(Tdm& dm, UserPort& port, const Download& download) {
     auto texts = [&download](const db::Statement& record) {
         return download.rowTexts ? download.rowTexts(record) : recordTexts(record);
     };
-    sheet::TextTable table{headers};
+    sheet::TextTable table(1, headers);
     int records = 0;
     if (download.readsToEndFirst) {
         fdOtroQry.open(transaction);
