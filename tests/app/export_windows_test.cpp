@@ -174,6 +174,22 @@ private slots:
         QCOMPARE(d->rDocumento->itemIndex(), 0);
         QCOMPARE(d->dFechaInicial->date(), QDate::currentDate());
     }
+
+    // A user of the ERP's role cannot grant the procedure its rights: the script's failure
+    // reaches the general error report and nothing is written.
+    void salesListScriptFailureReachesTheErrorReport() {
+        Window w(demoCompany_);
+        w.dm.connectCompany(test::localSettings(w.folder / "DEMO.fdb", "PEDRO"));
+        auto* d = w.child<TfrmExportarVentasLista>("TfrmExportarVentasLista");
+        d->show();
+        w.answerTarget();
+        QTest::mouseClick(d->btnImportar, Qt::LeftButton);
+        QCOMPARE(w.port.messages.size(), std::size_t{1});
+        QCOMPARE(w.port.messages[0].icon, Icon::Error);
+        QVERIFY(w.port.messages[0].text.find("GRANT SELECT ON DOCTOS_VE") != std::string::npos);
+        QVERIFY(!fs::exists(w.target()));
+        QVERIFY(d->btnImportar->isEnabled());
+    }
 };
 
 QTEST_MAIN(ExportWindowsTest)
