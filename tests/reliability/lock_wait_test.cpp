@@ -134,6 +134,43 @@ TEST_F(LockWaitTest, TheLoadGoesOnWhenTheOtherUserLetsGoWithinTheWait) {
     }
 }
 
+TEST_F(LockWaitTest, AReservedTableStaysReadableAndOthersWritesWaitForIt) {
+    LockWaitSetting noWait("0");
+    db::Transaction run(dm.fdConexion);
+    run.start({"CIUDADES"});
+    // Another user keeps reading the table the run reserved...
+    otherWork.start();
+    db::Statement read(other, "SELECT COUNT(*) FROM CIUDADES");
+    EXPECT_TRUE(read.openFirst(otherWork));
+    read.close();
+    // ...and cannot write it until the run ends.
+    try {
+        db::executeImmediate(otherWork, kOtherUserAddsACity);
+        ADD_FAILURE() << "another user wrote a reserved table";
+    } catch (const db::LockConflict&) {
+    }
+    run.commit();
+    db::executeImmediate(otherWork, kOtherUserAddsACity);
+}
+
+TEST_F(LockWaitTest, OfSeveralReservedTablesTheOneAnotherUserHoldsIsNamed) {
+    LockWaitSetting noWait("0");
+    otherUserDoes("UPDATE ESTADOS SET NOMBRE_ABREV = 'NL' WHERE NOMBRE = 'Nuevo León'");
+    db::Transaction run(dm.fdConexion);
+    try {
+        run.start({"PAISES", "ESTADOS", "CIUDADES"});
+        ADD_FAILURE() << "the reservation did not wait for the other user";
+    } catch (const db::LockConflict& e) {
+        EXPECT_EQ(e.table(), "ESTADOS");
+        EXPECT_EQ(std::string(e.what()).rfind("Otro usuario tiene bloqueado un registro de ESTADOS; intente de nuevo "
+                                              "cuando termine.\r",
+                                              0),
+                  0u)
+            << e.what();
+    }
+    EXPECT_FALSE(run.active());
+}
+
 TEST(LockWaitSettingTest, TheSettingIsAWholeNumberOfSecondsElseTheDefault) {
     struct Case {
         const char* value;  // nullptr: not set
