@@ -233,12 +233,13 @@ TEST_F(FaultTest, ALoadMeetingAnotherUsersLockThroughAServerFailsNamingTheTable)
 }
 
 TEST_F(FaultTest, AnArticleLoadKilledInTheRowWalkOrInTheFinalWriteLeavesNothing) {
-    // Every other row repeats a stored key, so the log grows during the walk; the others
-    // are new articles, written together after the last row.
+    // Every other row of the first ones repeats a stored key, so the log shows the walk
+    // from its start; the others are new articles, written together after the last row
+    // (for long enough that the kill lands in that write).
     Rows rows;
-    for (int i = 0; i < 6000; ++i)
-        rows.push_back(i % 2 ? article("BEB-001", "Repetido " + std::to_string(i))
-                             : article("REL-" + std::to_string(i), "Artículo de prueba " + std::to_string(i)));
+    for (int i = 0; i < 8000; ++i)
+        rows.push_back(i < 20 && i % 2 ? article("BEB-001", "Repetido " + std::to_string(i))
+                                       : article("REL-" + std::to_string(i), "Artículo de prueba " + std::to_string(i)));
     test::writeWorkbook(demo / "articulos.xlsx", rows);
     const std::string stored = "SELECT COUNT(*) FROM ARTICULOS WHERE NOMBRE STARTING WITH 'Artículo de prueba '";
     struct Case {
