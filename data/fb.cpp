@@ -1148,31 +1148,51 @@ Timestamp Statement::asTimestamp(std::size_t index) const {
     return {toDate(v.timestamp_date), toTime(v.timestamp_time)};
 }
 
-std::string writtenTable(std::string_view sql) {
+namespace {
+
+// The words of a statement (names upper-cased, quoted names as written), without its
+// literals and marks.
+std::vector<std::string> statementWords(std::string_view sql) {
     std::vector<std::string> words;
-    for (std::size_t i = 0; i < sql.size() && words.size() < 6;) {
-        if (std::isspace(static_cast<unsigned char>(sql[i]))) {
+    for (std::size_t i = 0; i < sql.size();) {
+        const char c = sql[i];
+        if (c == '"' || c == '\'') {
+            std::size_t close = sql.find(c, i + 1);
+            close = close == std::string_view::npos ? sql.size() : close;
+            if (c == '"') words.emplace_back(sql.substr(i + 1, close - i - 1));
+            i = close + 1;
+        } else if (isNameChar(c)) {
+            std::size_t start = i;
+            while (i < sql.size() && isNameChar(sql[i])) ++i;
+            words.push_back(upper(sql.substr(start, i - start)));
+        } else {
             ++i;
-            continue;
         }
-        std::size_t start = i;
-        if (sql[i] == '"') {
-            std::size_t close = sql.find('"', i + 1);
-            i = close == std::string_view::npos ? sql.size() : close + 1;
-            words.push_back(std::string(sql.substr(start + 1, i - start - 2)));
-            continue;
-        }
-        while (i < sql.size() && isNameChar(sql[i])) ++i;
-        if (i == start) break;  // a parenthesis or other mark ends the statement's head
-        words.push_back(upper(sql.substr(start, i - start)));
     }
-    auto at = [&](std::size_t k) { return k < words.size() ? words[k] : std::string(); };
-    if (at(0) == "INSERT" && at(1) == "INTO") return at(2);
-    if (at(0) == "MERGE" && at(1) == "INTO") return at(2);
+    return words;
+}
+
+// The table written by the DML statement starting at word k, or empty.
+std::string tableWrittenAt(const std::vector<std::string>& words, std::size_t k) {
+    auto at = [&](std::size_t n) { return k + n < words.size() ? words[k + n] : std::string(); };
+    if ((at(0) == "INSERT" || at(0) == "MERGE") && at(1) == "INTO") return at(2);
     if (at(0) == "DELETE" && at(1) == "FROM") return at(2);
     if (at(0) == "UPDATE" && at(1) == "OR" && at(2) == "INSERT" && at(3) == "INTO") return at(4);
     if (at(0) == "UPDATE") return at(1);
     return {};
+}
+
+}  // namespace
+
+std::string writtenTable(std::string_view sql) {
+    const std::vector<std::string> words = statementWords(sql);
+    if (words.size() > 1 && words[0] == "EXECUTE" && words[1] == "BLOCK") {
+        // Batched writes: the table of the block's first write.
+        for (std::size_t k = 2; k < words.size(); ++k)
+            if (std::string table = tableWrittenAt(words, k); !table.empty()) return table;
+        return {};
+    }
+    return tableWrittenAt(words, 0);
 }
 
 void executeImmediate(Transaction& transaction, std::string_view sql) {
