@@ -9,10 +9,29 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 namespace velmora::db {
+
+LockConflict::LockConflict(const std::string& table, const std::string& firebirdText)
+    : Error((table.empty() ? std::string("Otro usuario tiene bloqueado un registro; intente de nuevo cuando termine.")
+                           : "Otro usuario tiene bloqueado un registro de " + table +
+                                 "; intente de nuevo cuando termine.") +
+            "\r" + firebirdText),
+      table_(table), firebirdText_(firebirdText) {}
+
+int lockWaitSeconds() {
+    const char* value = std::getenv("VELMORA_ESPERA_BLOQUEO");
+    if (!value || !*value) return kDefaultLockWaitSeconds;
+    std::string_view text(value);
+    int seconds = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (ec == std::errc::result_out_of_range && !text.empty() && text.front() != '-') return 32767;
+    if (ec != std::errc{} || end != text.data() + text.size() || seconds < 0) return kDefaultLockWaitSeconds;
+    return std::min(seconds, 32767);  // the longest wait a transaction takes
+}
 
 bool openInAnotherProgram(const std::exception& failure) {
     const std::string_view text = failure.what();
@@ -92,13 +111,29 @@ struct StatusScope {
     }
 };
 
-// Runs a call into the client library and turns its failure into Error.
+// Whether a failed call met a row or a table that another transaction holds: an update
+// conflict, a lock conflict or a lock wait that ran out.
+bool isLockConflict(IStatus* status) {
+    const ISC_STATUS* v = status->getErrors();
+    while (v && *v != isc_arg_end) {
+        const ISC_STATUS kind = v[0];
+        if (kind == isc_arg_gds && (v[1] == isc_update_conflict || v[1] == isc_lock_conflict ||
+                                    v[1] == isc_lock_timeout || v[1] == isc_deadlock))
+            return true;
+        v += kind == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
+// Runs a call into the client library and turns its failure into Error (LockConflict
+// when another transaction held what the call needed).
 template <typename F>
 auto guarded(F&& call) {
     StatusScope status;
     try {
         return call(&status.wrapper);
     } catch (const FbException& e) {
+        if (isLockConflict(e.getStatus())) throw LockConflict("", statusText(e.getStatus()));
         throw Error(statusText(e.getStatus()));
     }
 }
@@ -337,10 +372,52 @@ void Attachment::disconnect() {
 // ---------------------------------------------------------------- transaction
 
 namespace {
-// Read committed, newest versions, and no waiting on a locked row: two transactions of
-// this program on one attachment would otherwise wait on each other for ever.
-const unsigned char kTransactionParameters[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                                isc_tpb_rec_version, isc_tpb_nowait};
+
+// Read committed, newest versions, and a bounded wait on a row or table another
+// transaction holds (none when the wait is 0). Two transactions of this program on one
+// attachment never write the same rows, so a wait is always on another program's work;
+// the bound keeps a mistake there from hanging the run.
+std::vector<unsigned char> transactionParameters(const std::vector<std::string>& reservedTables, int waitSeconds) {
+    std::vector<unsigned char> tpb{isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version};
+    if (waitSeconds == 0) {
+        tpb.push_back(isc_tpb_nowait);
+    } else {
+        tpb.insert(tpb.end(), {isc_tpb_wait, isc_tpb_lock_timeout, 4});
+        for (int shift = 0; shift < 32; shift += 8) tpb.push_back(static_cast<unsigned char>(waitSeconds >> shift));
+    }
+    for (const std::string& table : reservedTables) {
+        const std::string name = utf8ToLatin1(upper(table));
+        if (name.empty() || name.size() > 252) throw Error("Nombre de tabla inválido: " + table);
+        tpb.push_back(isc_tpb_lock_write);
+        tpb.push_back(static_cast<unsigned char>(name.size()));
+        tpb.insert(tpb.end(), name.begin(), name.end());
+        tpb.push_back(isc_tpb_protected);
+    }
+    return tpb;
+}
+
+Firebird::ITransaction* startTransaction(Firebird::IAttachment* attachment, const std::vector<std::string>& tables,
+                                         int waitSeconds) {
+    const std::vector<unsigned char> tpb = transactionParameters(tables, waitSeconds);
+    return guarded([&](auto* st) {
+        return attachment->startTransaction(st, static_cast<unsigned>(tpb.size()), tpb.data());
+    });
+}
+
+// Which of several reserved tables another transaction holds: each is tried alone,
+// without waiting. Empty when none is held any more.
+std::string heldTable(Firebird::IAttachment* attachment, const std::vector<std::string>& tables) {
+    for (const std::string& table : tables) {
+        try {
+            Firebird::ITransaction* probe = startTransaction(attachment, {table}, 0);
+            closeQuietly(probe, [](auto* t, auto* st) { t->rollback(st); });
+        } catch (const LockConflict&) {
+            return upper(table);
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 Transaction::~Transaction() {
@@ -352,12 +429,18 @@ Firebird::ITransaction* Transaction::handle() const {
     return handle_;
 }
 
-void Transaction::start() {
+void Transaction::start() { start({}); }
+
+void Transaction::start(const std::vector<std::string>& reservedTables) {
     if (handle_) throw Error("La transacción ya está activa.");
     auto* attachment = attachment_->handle();
-    handle_ = guarded([&](auto* st) {
-        return attachment->startTransaction(st, sizeof kTransactionParameters, kTransactionParameters);
-    });
+    try {
+        handle_ = startTransaction(attachment, reservedTables, lockWaitSeconds());
+    } catch (const LockConflict& e) {
+        const std::string table = reservedTables.size() == 1 ? upper(reservedTables.front())
+                                                             : heldTable(attachment, reservedTables);
+        throw LockConflict(table, e.firebirdText());
+    }
 }
 
 void Transaction::commit() {
@@ -378,9 +461,11 @@ void Transaction::rollback() {
     }
 }
 
-void Transaction::restart() {
+void Transaction::restart() { restart({}); }
+
+void Transaction::restart(const std::vector<std::string>& reservedTables) {
     commit();
-    start();
+    start(reservedTables);
 }
 
 // ---------------------------------------------------------------- statement
@@ -854,12 +939,17 @@ void Statement::execute(Transaction& transaction) {
     auto* tra = transaction.handle();
     impl_->writeBlobs(tra);
     bool returnsRow = !impl_->output.fields.empty();
-    guarded([&](auto* st) {
-        impl_->statement->execute(st, tra, impl_->input.metadata, impl_->input.buffer.data(),
-                                  returnsRow ? impl_->output.metadata : nullptr,
-                                  returnsRow ? impl_->output.buffer.data() : nullptr);
-        affected_ = impl_->statement->getAffectedRecords(st);
-    });
+    try {
+        guarded([&](auto* st) {
+            impl_->statement->execute(st, tra, impl_->input.metadata, impl_->input.buffer.data(),
+                                      returnsRow ? impl_->output.metadata : nullptr,
+                                      returnsRow ? impl_->output.buffer.data() : nullptr);
+            affected_ = impl_->statement->getAffectedRecords(st);
+        });
+    } catch (const LockConflict& e) {
+        // Firebird's text does not say which table; the statement that waited does.
+        throw LockConflict(writtenTable(sql_), e.firebirdText());
+    }
     impl_->hasRow = returnsRow;
     impl_->rowTransaction = tra;
 }
@@ -1056,6 +1146,53 @@ Timestamp Statement::asTimestamp(std::size_t index) const {
     ISC_TIMESTAMP v;
     std::memcpy(&v, impl_->output.at(f), sizeof v);
     return {toDate(v.timestamp_date), toTime(v.timestamp_time)};
+}
+
+namespace {
+
+// The words of a statement (names upper-cased, quoted names as written), without its
+// literals and marks.
+std::vector<std::string> statementWords(std::string_view sql) {
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < sql.size();) {
+        const char c = sql[i];
+        if (c == '"' || c == '\'') {
+            std::size_t close = sql.find(c, i + 1);
+            close = close == std::string_view::npos ? sql.size() : close;
+            if (c == '"') words.emplace_back(sql.substr(i + 1, close - i - 1));
+            i = close + 1;
+        } else if (isNameChar(c)) {
+            std::size_t start = i;
+            while (i < sql.size() && isNameChar(sql[i])) ++i;
+            words.push_back(upper(sql.substr(start, i - start)));
+        } else {
+            ++i;
+        }
+    }
+    return words;
+}
+
+// The table written by the DML statement starting at word k, or empty.
+std::string tableWrittenAt(const std::vector<std::string>& words, std::size_t k) {
+    auto at = [&](std::size_t n) { return k + n < words.size() ? words[k + n] : std::string(); };
+    if ((at(0) == "INSERT" || at(0) == "MERGE") && at(1) == "INTO") return at(2);
+    if (at(0) == "DELETE" && at(1) == "FROM") return at(2);
+    if (at(0) == "UPDATE" && at(1) == "OR" && at(2) == "INSERT" && at(3) == "INTO") return at(4);
+    if (at(0) == "UPDATE") return at(1);
+    return {};
+}
+
+}  // namespace
+
+std::string writtenTable(std::string_view sql) {
+    const std::vector<std::string> words = statementWords(sql);
+    if (words.size() > 1 && words[0] == "EXECUTE" && words[1] == "BLOCK") {
+        // Batched writes: the table of the block's first write.
+        for (std::size_t k = 2; k < words.size(); ++k)
+            if (std::string table = tableWrittenAt(words, k); !table.empty()) return table;
+        return {};
+    }
+    return tableWrittenAt(words, 0);
 }
 
 void executeImmediate(Transaction& transaction, std::string_view sql) {

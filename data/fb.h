@@ -28,6 +28,29 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Another transaction held a row or a table this one needed, longer than the lock wait
+// (or at once, with no wait). what() says so in the person's words, naming the table
+// when it is known, followed by Firebird's own text.
+class LockConflict : public Error {
+public:
+    LockConflict(const std::string& table, const std::string& firebirdText);
+    const std::string& table() const { return table_; }
+    const std::string& firebirdText() const { return firebirdText_; }
+
+private:
+    std::string table_;
+    std::string firebirdText_;
+};
+
+// Seconds a transaction waits for a row or table another transaction holds before it
+// fails: VELMORA_ESPERA_BLOQUEO when it is a whole number (0: fail at once), else 10.
+int lockWaitSeconds();
+inline constexpr int kDefaultLockWaitSeconds = 10;
+
+// The table a DML statement writes (INSERT INTO, UPDATE, DELETE FROM, UPDATE OR INSERT
+// INTO, MERGE INTO), upper-cased; empty for any other statement.
+std::string writtenTable(std::string_view sql);
+
 // Local (embedded) access opens a database for one program at a time; the lock error
 // another program gets says nothing a user can act on, so it gets this text instead.
 bool openInAnotherProgram(const std::exception& failure);
@@ -101,10 +124,15 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     void start();
+    // Starts with these tables reserved for writing: until this transaction ends no other
+    // may write them (a transaction that already did keeps this one waiting), while
+    // every other transaction keeps reading them.
+    void start(const std::vector<std::string>& reservedTables);
     void commit();
     void rollback();
     // Commit when active, then start again: how every run begins.
     void restart();
+    void restart(const std::vector<std::string>& reservedTables);
     bool active() const { return handle_ != nullptr; }
 
     Attachment& attachment() const { return *attachment_; }

@@ -202,7 +202,7 @@ private:
         opened_ = true;
         port_.setProgressMaximum(workbook_.RegionRowCount());
         port_.showProgress();
-        transaction_.restart();
+        transaction_.restart(work_.reservedTables());
         work_.begin(transaction_);
         const int rows = work_.beforeRows(log_) ? workbook_.RegionRowCount() : 0;
         // A tab without a header box reads row 1 as data, whatever the request says.

@@ -128,6 +128,10 @@ public:
     // Right after the load log is cleared, before the workbook is opened: lines the
     // tab shows while the file opens.
     virtual void start(LoadLog&) {}
+    // The tables whose duplicates the loader tests. The run's transaction starts with them
+    // reserved for its writes, so a second load of the same catalog (another user, another
+    // window) waits for this one to end and then finds its rows; everyone keeps reading.
+    virtual std::vector<std::string> reservedTables() const { return {}; }
     // Once the transaction is started: prepare the run's statements.
     virtual void begin(db::Transaction& transaction) = 0;
     // After begin, before the first row: a step that may end the run there. False goes

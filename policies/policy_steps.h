@@ -165,6 +165,7 @@ public:
     std::size_t keyColumn() const override { return 0; }
     std::optional<std::string> precondition() const override;
     bool clearsLogBeforeChecks() const override { return description_.clearsLogFirst; }
+    std::vector<std::string> reservedTables() const override { return {description_.header.table}; }
     void begin(db::Transaction& transaction) override;
     // The policy header step and the detail purge.
     bool beforeRows(LoadLog& log) override;

@@ -69,3 +69,11 @@ fbserver_stop() {
   unset VELMORA_TEST_FB_SERVER VELMORA_TEST_FB_PASSWORD
   return 0
 }
+
+# Run as a command, for a test that needs a server of its own (one it stops mid-load):
+#   bash scripts/fbserver.sh start   starts one and prints "HOST/PORT PASSWORD PID FOLDER"
+# The caller stops it by its pid and removes its folder.
+if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = "start" ]; then
+  fbserver_start >&2 || exit 1
+  echo "$VELMORA_TEST_FB_SERVER $VELMORA_TEST_FB_PASSWORD $FBSERVER_PID $FBSERVER_ROOT"
+fi

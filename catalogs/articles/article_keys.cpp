@@ -70,6 +70,7 @@ struct KeyQueries {
 class ArticleKeyRows : public RowWork {
 public:
     ArticleKeyRows(Tdm& dm, const ArticleKeyOptions& options) : dm_(dm), options_(options) {}
+    std::vector<std::string> reservedTables() const override { return {"CLAVES_ARTICULOS", "ROLES_CLAVES_ARTICULOS"}; }
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D", "E", "F"}; }
     std::size_t keyColumn() const override { return B; }

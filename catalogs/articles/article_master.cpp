@@ -89,6 +89,9 @@ class ArticleMasterRows : public RowWork {
 public:
     ArticleMasterRows(Tdm& dm, UserPort& port, const ArticleMasterOptions& options)
         : dm_(dm), port_(port), options_(options) {}
+    std::vector<std::string> reservedTables() const override {
+        return {"ARTICULOS", "CLAVES_ARTICULOS", "LINEAS_ARTICULOS", "GRUPOS_LINEAS"};
+    }
 
     std::vector<std::string> columns() const override { return columnLetters(); }
     bool trimsCells() const override { return true; }

@@ -60,6 +60,7 @@ struct CatalogTax {
 class ArticleTaxRows : public RowWork {
 public:
     ArticleTaxRows(Tdm& dm, const ArticleTaxOptions& options) : dm_(dm), options_(options) {}
+    std::vector<std::string> reservedTables() const override { return {"IMPUESTOS_ARTICULOS"}; }
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
     std::size_t keyColumn() const override { return B; }

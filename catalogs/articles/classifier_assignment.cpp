@@ -33,6 +33,9 @@ const char* kUpdateValue =
 class AssignmentRows : public RowWork {
 public:
     AssignmentRows(Tdm& dm, const ClassifierAssignmentOptions& options) : dm_(dm), options_(options) {}
+    std::vector<std::string> reservedTables() const override {
+        return {"CLASIFICADORES_CAT", "CLASIFICADORES_CAT_VALORES", "ELEMENTOS_CAT_CLASIF"};
+    }
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
     // B ends the data only when empty as read; a B of blanks is looked up through A.

@@ -24,6 +24,9 @@ const char* kDeleteValues = "DELETE FROM CLASIFICADORES_CAT_VALORES \r\nWHERE CL
 class ClassifierRows : public RowWork {
 public:
     ClassifierRows(Tdm& dm, const ClassifierLoadOptions& options) : dm_(dm), options_(options) {}
+    std::vector<std::string> reservedTables() const override {
+        return {"CLASIFICADORES_CAT", "CLASIFICADORES_CAT_VALORES"};
+    }
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
     // Every row of the region is read; the description is kept as written.

@@ -86,6 +86,9 @@ std::string componentReason(const char* before, int k, const char* after) {
 class KitRows : public RowWork {
 public:
     KitRows(Tdm& dm, UserPort& port, const KitOptions& options) : dm_(dm), port_(port), options_(options) {}
+    std::vector<std::string> reservedTables() const override {
+        return {"ARTICULOS", "CLAVES_ARTICULOS", "LINEAS_ARTICULOS", "GRUPOS_LINEAS", "JUEGOS_DET"};
+    }
 
     std::vector<std::string> columns() const override { return columnLetters(); }
     std::size_t keyColumn() const override { return C; }

@@ -35,6 +35,9 @@ const char* kRemoveLabel =
 class LabelRows : public RowWork {
 public:
     LabelRows(Tdm& dm, const LabelOptions& options) : dm_(dm), options_(options) {}
+    std::vector<std::string> reservedTables() const override {
+        return {"CLASIFICADORES_CAT", "CLASIFICADORES_CAT_VALORES", "ELEMENTOS_CAT_CLASIF"};
+    }
 
     std::vector<std::string> columns() const override { return {"A", "B", "C"}; }
     // B ends the data only when empty as read; a B of blanks is looked up through A,

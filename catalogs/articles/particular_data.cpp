@@ -90,6 +90,7 @@ private:
 class ParticularRows : public RowWork {
 public:
     ParticularRows(Tdm& dm, const ParticularDataOptions& options) : dm_(dm), options_(options) {}
+    std::vector<std::string> reservedTables() const override { return {"LIBRES_ARTICULOS"}; }
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
     // Every row of the region is handled: an empty row is a row missing its fields.

@@ -62,6 +62,7 @@ struct PriceQueries {
 class PriceRows : public RowWork {
 public:
     PriceRows(Tdm& dm, const PriceLoadOptions& options) : dm_(dm), options_(options) {}
+    std::vector<std::string> reservedTables() const override { return {"PRECIOS_ARTICULOS", "PRECIOS_EMPRESA"}; }
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D", "E", "F", "G"}; }
     std::size_t keyColumn() const override { return B; }

@@ -48,6 +48,7 @@ struct ReorderQueries {
 class ReorderRows : public RowWork {
 public:
     ReorderRows(Tdm& dm, const ReorderLoadOptions& options) : dm_(dm), options_(options) {}
+    std::vector<std::string> reservedTables() const override { return {"NIVELES_ARTICULOS"}; }
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D", "E", "F", "G"}; }
     std::size_t keyColumn() const override { return B; }

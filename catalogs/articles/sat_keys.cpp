@@ -45,6 +45,7 @@ struct SatKeyQueries {
 class SatKeyRows : public RowWork {
 public:
     SatKeyRows(Tdm& dm, const SatKeyOptions& options) : dm_(dm), options_(options) {}
+    std::vector<std::string> reservedTables() const override { return {"DATOS_ADICIONALES"}; }
 
     std::vector<std::string> columns() const override { return {"A", "B", "C"}; }
     std::size_t keyColumn() const override { return B; }

@@ -239,6 +239,10 @@ struct RowKeys {
 class ClientRows : public RowWork {
 public:
     ClientRows(Tdm& dm, UserPort& port, ClientMode mode) : dm_(dm), port_(port), mode_(mode) {}
+    std::vector<std::string> reservedTables() const override {
+        return {"CLIENTES", "CLAVES_CLIENTES", "ZONAS_CLIENTES", "TIPOS_CLIENTES", "VENDEDORES", "COBRADORES",
+                "CONDICIONES_PAGO", "PAISES", "ESTADOS", "CIUDADES"};
+    }
 
     std::vector<std::string> columns() const override { return templateColumns(kColumnCount); }
     std::size_t keyColumn() const override { return C; }

@@ -37,6 +37,7 @@ struct PlaceQueries {
 class CountryRows : public RowWork, PlaceQueries {
 public:
     using PlaceQueries::PlaceQueries;
+    std::vector<std::string> reservedTables() const override { return {"PAISES"}; }
     std::vector<std::string> columns() const override { return {"A", "B", "C"}; }
     std::vector<std::size_t> requiredColumns() const override { return {1}; }
 
@@ -63,6 +64,7 @@ private:
 class StateRows : public RowWork, PlaceQueries {
 public:
     using PlaceQueries::PlaceQueries;
+    std::vector<std::string> reservedTables() const override { return {"ESTADOS"}; }
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
     std::vector<std::size_t> requiredColumns() const override { return {1, 3}; }
 
@@ -96,6 +98,7 @@ private:
 class CityRows : public RowWork, PlaceQueries {
 public:
     using PlaceQueries::PlaceQueries;
+    std::vector<std::string> reservedTables() const override { return {"CIUDADES"}; }
     std::vector<std::string> columns() const override { return {"A", "B", "C"}; }
     std::vector<std::size_t> requiredColumns() const override { return {2}; }
 

@@ -35,6 +35,7 @@ struct LcoStatements {
 class LcoRows : public RowWork {
 public:
     explicit LcoRows(Tdm& dm) : dm_(dm) {}
+    std::vector<std::string> reservedTables() const override { return {"RFCS_LCO"}; }
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
 

@@ -123,6 +123,10 @@ struct SupplierStatements {
 class SupplierRows : public RowWork {
 public:
     SupplierRows(Tdm& dm, UserPort& port) : dm_(dm), port_(port) {}
+    std::vector<std::string> reservedTables() const override {
+        return {"PROVEEDORES", "CLAVES_PROVEEDORES", "TIPOS_PROV", "CONDICIONES_PAGO_CP", "PAISES", "ESTADOS",
+                "CIUDADES"};
+    }
 
     std::vector<std::string> columns() const override { return templateColumns(kColumnCount); }
     std::size_t keyColumn() const override { return A; }
