@@ -28,15 +28,52 @@ std::int64_t Lookup::id(db::Transaction& transaction, const std::string& text, s
     return value;
 }
 
+std::string StoredTexts::comparable(const std::string& text) {
+    std::size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+std::optional<std::int64_t> StoredTexts::find(db::Attachment& connection, db::Transaction& transaction,
+                                              const std::string& text) {
+    if (!fitsColumn(text, width_)) return std::nullopt;
+    if (!read_) {
+        db::Statement all(connection, sql_);
+        all.open(transaction);
+        while (all.fetch()) texts_.try_emplace(comparable(all.asString(std::size_t{0})), all.asInt64(std::size_t{1}));
+        read_ = true;
+    }
+    auto known = texts_.find(comparable(text));
+    if (known == texts_.end()) return std::nullopt;
+    return known->second;
+}
+
+void StoredTexts::add(const std::string& text, std::int64_t number) {
+    if (read_) texts_.try_emplace(comparable(text), number);
+}
+
+void StoredTexts::forget() {
+    texts_.clear();
+    read_ = false;
+}
+
 ArticleFinder::ArticleFinder(db::Attachment& connection, std::string_view byNameSql, std::string_view byKeySql)
-    : byName_(connection, byNameSql, "NOMBRE", kArticleNameWidth),
+    : connection_(connection), byName_(connection, byNameSql, "NOMBRE", kArticleNameWidth),
       byKey_(connection, byKeySql, "CLAVE_ARTICULO", kArticleKeyWidth) {}
 
 std::int64_t ArticleFinder::find(db::Transaction& transaction, const std::string& name, const std::string& key) {
+    if (inMemory_) {
+        if (auto id = names_.find(connection_, transaction, name)) return *id;
+        if (key.empty()) return 0;
+        return keys_.find(connection_, transaction, key).value_or(0);
+    }
     if (std::int64_t id = byName_.id(transaction, name, "ARTICULO_ID")) return id;
     if (key.empty()) return 0;
     return byKey_.id(transaction, key, "ARTICULO_ID");
 }
+
+void ArticleFinder::addKey(const std::string& key, std::int64_t article) { keys_.add(key, article); }
+
+void ArticleFinder::forgetKeys() { keys_.forget(); }
 
 std::string keyCell(const db::Statement& query, std::string_view column) { return "'" + cell(query, column); }
 

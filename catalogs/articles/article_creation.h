@@ -6,6 +6,7 @@
 
 #include "data/tdm.h"
 #include "frame/load_log.h"
+#include "frame/lookups.h"
 #include "frame/user_port.h"
 #include "sheet/values.h"
 
@@ -168,12 +169,23 @@ private:
     bool settleKeyDuplicate(std::string& key, db::Statement& lookup, const KeyDuplicateTexts& texts,
                             KeyDuplicates option, const RowName& at, LoadLog& log);
     void addReorderLevel(std::int64_t article, ReorderLevel level, LoadLog& log);
+    struct TaxAnswer {
+        std::optional<Tax> tax;
+        const char* missing = nullptr;  // the reason logged when there is none
+    };
+    TaxAnswer findTax(const std::string& tax);
 
     Tdm& dm_;
     UserPort& port_;
     db::Transaction& transaction_;
     std::unique_ptr<Statements> sql_;
     std::unique_ptr<Records> records_;
+    // Row after row asks the same few lines, groups, currencies and taxes: each text once.
+    RememberedAnswers<std::int64_t> lines_, groups_;  // 0: no such line or group
+    RememberedAnswers<std::optional<std::int64_t>> currencies_;
+    RememberedAnswers<TaxAnswer> taxes_;
+    StoredTexts storedKeys_{"SELECT CLAVE_ARTICULO, ARTICULO_ID FROM CLAVES_ARTICULOS", kArticleKeyWidth};
+    StoredTexts storedNames_{"SELECT NOMBRE, ARTICULO_ID FROM ARTICULOS", kArticleNameWidth};
 };
 
 }  // namespace velmora::articles

@@ -97,6 +97,7 @@ public:
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;
+        idBlocks_.emplace(dm_);
         creation_ = std::make_unique<ArticleCreation>(dm_, port_, transaction, Writing::AfterLastRow);
     }
 
@@ -240,6 +241,7 @@ private:
     UserPort& port_;
     const ArticleMasterOptions options_;
     db::Transaction* transaction_ = nullptr;
+    std::optional<IdBlocks> idBlocks_;
     std::unique_ptr<ArticleCreation> creation_;
 };
 
