@@ -1460,7 +1460,7 @@ void Generator::reserveInBlocks(bool on) {
 std::int64_t Generator::next(Transaction& transaction) {
     if (!inBlocks_) return draw(transaction, 1);
     if (nextValue_ > lastValue_) {
-        blockSize_ = blockSize_ == 0 ? kFirstBlock : std::min(blockSize_ * 2, kLargestBlock);
+        blockSize_ = blockSize_ == 0 ? kFirstBlock : std::min(blockSize_ * 8, kLargestBlock);
         lastValue_ = draw(transaction, blockSize_);
         nextValue_ = lastValue_ - blockSize_ + 1;
     }

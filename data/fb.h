@@ -242,7 +242,7 @@ public:
     ~Generator();
     std::int64_t next(Transaction& transaction);
 
-    // True: values come from blocks, growing from 16 to 1024 values as the run draws more.
+    // True: values come from blocks, growing from 16 to 128 and 1024 values as the run draws more.
     // False: one value per draw again; what is left of the current block is dropped.
     void reserveInBlocks(bool on);
 
