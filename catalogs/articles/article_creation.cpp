@@ -96,9 +96,9 @@ const char* kFindTaxByName = "SELECT * FROM IMPUESTOS I WHERE I.nombre =:N_PCTJE
 const char* kFindTaxKey =
     "SELECT ELEM_ID FROM CLAVES_CAT_SEC WHERE NOMBRE_TABLA ='IMPUESTOS' AND CLAVE = :C_CLAVE_IMPTO";
 const char* kFindTaxById = "SELECT * FROM IMPUESTOS I WHERE I.IMPUESTO_ID =:N_IMPUESTO_ID";
-const char* kFindPrincipalKey = "SELECT * FROM claves_articulos where CLAVE_ARTICULO =:CLAVE_ARTICULO";
-const char* kFindAlternateKey = "SELECT * FROM claves_articulos where CLAVE_ARTICULO = :CLAVE_ARTICULO";
-const char* kFindArticleName = "SELECT * FROM articulos where NOMBRE=:NOMBRE";
+// Stored keys and names, read once per run for the duplicate tests.
+const char* kStoredKeys = "SELECT CLAVE_ARTICULO, ARTICULO_ID FROM CLAVES_ARTICULOS";
+const char* kStoredNames = "SELECT NOMBRE, ARTICULO_ID FROM ARTICULOS";
 const char* kInsertSatKey =
     "INSERT INTO DATOS_ADICIONALES (DATOS_ADICIONALES_ID, NOM_TABLA, ELEM_ID, TIPO_REG, CLAVE, DATOS) "
     "VALUES (-1, 'ARTICULOS', :ELEM_ID, '2', :C_CLAVE, NULL);";
@@ -271,13 +271,11 @@ struct ArticleCreation::Statements {
         : findLine(a, kFindLine), findGroup(a, kFindGroup), insertGroup(a, kInsertGroup), insertLine(a, kInsertLine),
           findCurrencyByName(a, kFindCurrencyByName), findCurrencyByKey(a, kFindCurrencyByKey),
           findTaxByRate(a, kFindTaxByRate), findTaxByName(a, kFindTaxByName), findTaxKey(a, kFindTaxKey),
-          findTaxById(a, kFindTaxById), findPrincipalKey(a, kFindPrincipalKey),
-          findAlternateKey(a, kFindAlternateKey), findArticleName(a, kFindArticleName),
+          findTaxById(a, kFindTaxById),
           insertSatKey(a, kInsertSatKey) {}
     db::Statement findLine, findGroup, insertGroup, insertLine;
     db::Statement findCurrencyByName, findCurrencyByKey;
     db::Statement findTaxByRate, findTaxByName, findTaxKey, findTaxById;
-    db::Statement findPrincipalKey, findAlternateKey, findArticleName;
     db::Statement insertSatKey;
 };
 
@@ -310,7 +308,8 @@ double numberOr(const std::string& cell, double fallback) {
 
 ArticleCreation::ArticleCreation(Tdm& dm, UserPort& port, db::Transaction& transaction, Writing writing)
     : dm_(dm), port_(port), transaction_(transaction), sql_(std::make_unique<Statements>(dm.fdConexion)),
-      records_(std::make_unique<Records>(dm.fdConexion, writing)) {}
+      records_(std::make_unique<Records>(dm.fdConexion, writing)), storedKeys_(kStoredKeys, kArticleKeyWidth),
+      storedNames_(kStoredNames, kArticleNameWidth) {}
 
 ArticleCreation::~ArticleCreation() = default;
 
@@ -417,16 +416,16 @@ bool ArticleCreation::askLength(std::string& value, const LengthRule& rule, cons
 
 // Principal and alternate keys are both looked for among every article key: the stored
 // ones read once, then those this run writes at once (kept rows are not stored yet).
-bool ArticleCreation::keyExists(db::Statement&, const std::string& key) {
+bool ArticleCreation::keyExists(const std::string& key) {
     return storedKeys_.contains(dm_.fdConexion, transaction_, key);
 }
 
-bool ArticleCreation::settleKeyDuplicate(std::string& key, db::Statement& lookup, const KeyDuplicateTexts& texts,
+bool ArticleCreation::settleKeyDuplicate(std::string& key, const KeyDuplicateTexts& texts,
                                          KeyDuplicates option, const RowName& at, LoadLog& log) {
     const std::string row = std::to_string(at.row);
     // Each x makes the key longer than any stored one sooner or later, so this ends. A key
     // that outgrows its column is left to the database, which refuses it when it is written.
-    while (keyExists(lookup, key)) {
+    while (keyExists(key)) {
         switch (option) {
         case KeyDuplicates::Ignore:
             log.ignored(at.name, at.row, texts.exists);
@@ -446,12 +445,12 @@ bool ArticleCreation::settleKeyDuplicate(std::string& key, db::Statement& lookup
 
 bool ArticleCreation::settlePrincipalKey(std::string& key, KeyDuplicates option, const RowName& at, LoadLog& log) {
     return askLength(key, kPrincipalKeyLength, at, log) &&
-           settleKeyDuplicate(key, sql_->findPrincipalKey, kPrincipalKeyTexts, option, at, log);
+           settleKeyDuplicate(key, kPrincipalKeyTexts, option, at, log);
 }
 
 bool ArticleCreation::settleAlternateKey(std::string& key, KeyDuplicates option, const RowName& at, LoadLog& log) {
     if (!askLength(key, kAlternateKeyLength, at, log)) return false;
-    return key.empty() || settleKeyDuplicate(key, sql_->findAlternateKey, kAlternateKeyTexts, option, at, log);
+    return key.empty() || settleKeyDuplicate(key, kAlternateKeyTexts, option, at, log);
 }
 
 bool ArticleCreation::settleName(std::string& name, const std::string& key, NameDuplicates option, int row,

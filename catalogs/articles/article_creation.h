@@ -165,8 +165,8 @@ private:
     struct Statements;
     struct Records;
     std::int64_t findOrCreateGroup(const std::string& group, int row, LoadLog& log);
-    bool keyExists(db::Statement& lookup, const std::string& key);
-    bool settleKeyDuplicate(std::string& key, db::Statement& lookup, const KeyDuplicateTexts& texts,
+    bool keyExists(const std::string& key);
+    bool settleKeyDuplicate(std::string& key, const KeyDuplicateTexts& texts,
                             KeyDuplicates option, const RowName& at, LoadLog& log);
     void addReorderLevel(std::int64_t article, ReorderLevel level, LoadLog& log);
     struct TaxAnswer {
@@ -184,8 +184,8 @@ private:
     RememberedAnswers<std::int64_t> lines_, groups_;  // 0: no such line or group
     RememberedAnswers<std::optional<std::int64_t>> currencies_;
     RememberedAnswers<TaxAnswer> taxes_;
-    StoredTexts storedKeys_{"SELECT CLAVE_ARTICULO, ARTICULO_ID FROM CLAVES_ARTICULOS", kArticleKeyWidth};
-    StoredTexts storedNames_{"SELECT NOMBRE, ARTICULO_ID FROM ARTICULOS", kArticleNameWidth};
+    StoredTexts storedKeys_;
+    StoredTexts storedNames_;
 };
 
 }  // namespace velmora::articles

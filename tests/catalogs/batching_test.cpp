@@ -124,8 +124,24 @@ protected:
             "SELECT * FROM CIUDADES ORDER BY CIUDAD_ID",
         };
         std::vector<Rows> all;
-        for (const char* q : sql) all.push_back(query(q));
+        for (const char* q : sql) all.push_back(withoutClock(q));
         return all;
+    }
+
+    // The rows of a query, less the columns the server's clock fills (creation and change times).
+    Rows withoutClock(const std::string& sql) {
+        db::Transaction tr(dm.fdConexion);
+        tr.start();
+        db::Statement select(dm.fdConexion, sql);
+        select.open(tr);
+        Rows rows;
+        while (select.fetch()) {
+            rows.emplace_back();
+            for (std::size_t i = 0; i < select.columnCount(); ++i)
+                if (select.columnName(i).rfind("FECHA_HORA", 0) != 0)
+                    rows.back().push_back(select.isNull(i) ? "<null>" : select.asString(i));
+        }
+        return rows;
     }
 };
 
@@ -204,7 +220,7 @@ TEST_F(BatchingTest, ArticleRowsTakeFewRoundTripsThroughAServer) {
     dm.connectCompany({(folder / "DEMO.fdb").string(), "SYSDBA", password ? password : "", "0", proxy.address(), "0"});
 
     Rows articles;
-    for (int i = 0; i < 400; ++i) articles.push_back(articleRow(i));
+    for (int i = 0; i < 1000; ++i) articles.push_back(articleRow(i));
     articles::ArticleMasterOptions master;
     master.path = workbook(articles, "articulos.xlsx");
     const std::uint64_t before = proxy.roundTrips();
