@@ -56,6 +56,17 @@ void StoredTexts::forget() {
     read_ = false;
 }
 
+bool StoredPairs::mayHold(db::Attachment& connection, db::Transaction& transaction, std::int64_t first,
+                          std::int64_t second) {
+    if (!read_) {
+        db::Statement all(connection, sql_);
+        all.open(transaction);
+        while (all.fetch()) add(all.asInt64(std::size_t{0}), all.asInt64(std::size_t{1}));
+        read_ = true;
+    }
+    return pairs_.contains(key(first, second));
+}
+
 ArticleFinder::ArticleFinder(db::Attachment& connection, std::string_view byNameSql, std::string_view byKeySql)
     : connection_(connection), byName_(connection, byNameSql, "NOMBRE", kArticleNameWidth),
       byKey_(connection, byKeySql, "CLAVE_ARTICULO", kArticleKeyWidth) {}

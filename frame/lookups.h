@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,25 @@ private:
     std::size_t width_;
     bool read_ = false;
     std::unordered_map<std::string, std::int64_t> texts_;
+};
+
+// The pairs of ids a table holds (price list and article, warehouse and article ...), for a
+// run that asks row after row whether a pair has a record: read once, kept with the pairs
+// the run adds. A pair not held surely has none; only a held one needs its record read.
+class StoredPairs {
+public:
+    // `sql` selects the two ids.
+    explicit StoredPairs(std::string sql) : sql_(std::move(sql)) {}
+    bool mayHold(db::Attachment& connection, db::Transaction& transaction, std::int64_t first, std::int64_t second);
+    void add(std::int64_t first, std::int64_t second) { pairs_.insert(key(first, second)); }
+
+private:
+    static std::uint64_t key(std::int64_t first, std::int64_t second) {
+        return (static_cast<std::uint64_t>(first) << 32) ^ static_cast<std::uint32_t>(second);
+    }
+    std::string sql_;
+    bool read_ = false;
+    std::unordered_set<std::uint64_t> pairs_;
 };
 
 // An article by its exact name (parameter NOMBRE), else by any of its keys (parameter

@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 
 namespace velmora::articles {
 
@@ -188,16 +187,9 @@ private:
         return id;
     }
 
-    // False when the article surely has no key in the role: the pairs stored when the run
-    // began, read once, and those the run adds. Only a possible one is asked of the database.
+    // Only a key the article may have in the role is read from the database.
     bool mayHaveKeyInRole(std::int64_t role, std::int64_t article) {
-        if (!keyedRead_) {
-            db::Statement all(dm_.fdConexion, "SELECT ROL_CLAVE_ART_ID, ARTICULO_ID FROM CLAVES_ARTICULOS");
-            all.open(*transaction_);
-            while (all.fetch()) keyed_.insert({all.asInt64(std::size_t{0}), all.asInt64(std::size_t{1})});
-            keyedRead_ = true;
-        }
-        return keyed_.contains({role, article});
+        return keyed_.mayHold(dm_.fdConexion, *transaction_, role, article);
     }
 
     void storeKey(const Row& r, std::int64_t role, std::int64_t article, const std::string& key, double content,
@@ -234,7 +226,7 @@ private:
             .queue(*transaction_);
         keys_.add(key, article);
         q_->article.addKey(key, article);
-        keyed_.insert({role, article});
+        keyed_.add(role, article);
     }
 
     struct RememberedRole {
@@ -249,8 +241,7 @@ private:
     std::unique_ptr<KeyQueries> q_;
     // Every article key with its article, and the roles articles have keys in: read once.
     StoredTexts keys_{"SELECT CLAVE_ARTICULO, ARTICULO_ID FROM CLAVES_ARTICULOS", kArticleKeyWidth};
-    std::set<std::pair<std::int64_t, std::int64_t>> keyed_;  // role and article
-    bool keyedRead_ = false;
+    StoredPairs keyed_{"SELECT ROL_CLAVE_ART_ID, ARTICULO_ID FROM CLAVES_ARTICULOS"};
     std::optional<RememberedRole> remembered_;
     std::map<std::string, std::int64_t> roleIds_;  // by the name as written; 0: no such role
     std::map<std::int64_t, bool> packagingRoles_;  // ES_CLAVE_EMPAQUE as this run sees it

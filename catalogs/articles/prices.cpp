@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <optional>
-#include <set>
 
 namespace velmora::articles {
 
@@ -166,16 +165,9 @@ private:
         log.add("ACTUALIZADO\t" + r[B] + "\tLINEA: " + std::to_string(r.number) + "\tPRECIO_ANTERIOR\t" + previous);
     }
 
-    // False when the article surely has no price in the list: the pairs stored when the run
-    // began, read once, and those the run adds. Only a possible one is asked of the database.
+    // Only a price the article may have in the list is read from the database.
     bool mayHavePrice(std::int64_t list, std::int64_t article) {
-        if (!pricedRead_) {
-            db::Statement all(dm_.fdConexion, "SELECT PRECIO_EMPRESA_ID, ARTICULO_ID FROM PRECIOS_ARTICULOS");
-            all.open(*transaction_);
-            while (all.fetch()) priced_.insert({all.asInt64(std::size_t{0}), all.asInt64(std::size_t{1})});
-            pricedRead_ = true;
-        }
-        return priced_.contains({list, article});
+        return priced_.mayHold(dm_.fdConexion, *transaction_, list, article);
     }
 
     void insertPrice(std::int64_t list, std::int64_t article, std::int64_t currency, const PriceValues& v) {
@@ -187,7 +179,7 @@ private:
             .set("MARGEN", v.margin)
             .set("MARKUP", v.markup);
         q_->insertPrice.queue(*transaction_);
-        priced_.insert({list, article});
+        priced_.add(list, article);
     }
 
     Tdm& dm_;
@@ -196,8 +188,7 @@ private:
     std::optional<IdBlocks> idBlocks_;
     std::unique_ptr<PriceQueries> q_;
     RememberedAnswers<std::int64_t> lists_, currencies_;  // by the cell's text; 0: no such list
-    std::set<std::pair<std::int64_t, std::int64_t>> priced_;  // list and article
-    bool pricedRead_ = false;
+    StoredPairs priced_{"SELECT PRECIO_EMPRESA_ID, ARTICULO_ID FROM PRECIOS_ARTICULOS"};
 };
 
 }  // namespace

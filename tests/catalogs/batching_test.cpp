@@ -1,9 +1,13 @@
 // Inserts sent in batches must leave exactly what row-by-row inserts leave: the same
-// workbooks loaded with batching off (VELMORA_LOTE=0) and on, into two copies of the demo
+// workbooks (article master, prices, keys, reorder points, sales factors, particular data,
+// places) loaded with batching off (VELMORA_LOTE=0) and on, into two copies of the demo
 // company, give the same rows in every table the loads write, the same logs and messages.
 #include "catalogs/articles/article_keys.h"
 #include "catalogs/articles/article_master.h"
+#include "catalogs/articles/particular_data.h"
 #include "catalogs/articles/prices.h"
+#include "catalogs/articles/reorder.h"
+#include "catalogs/articles/sales_factors.h"
 #include "catalogs/partners/places.h"
 #include "tests/catalogs/article_load_fixture.h"
 #include "tests/support/latency_proxy.h"
@@ -91,6 +95,20 @@ protected:
         keys.createRole = true;
         keep(articles::loadArticleKeys(dm, port, log, {workbook(keyRows(), "claves.xlsx"), false}, keys));
 
+        Rows levels, factors, particular;
+        for (int i = 0; i < kArticles; i += 3) {
+            const std::string n = std::to_string(i), name = "Artículo de lote " + n;
+            levels.push_back({"LOTE-" + n, name, i % 2 ? "Almacén Guadalajara" : "Bodega de devoluciones",
+                              "Anaquel " + n, "30", "20", "10"});
+            factors.push_back({"LOTE-" + n, name, i % 2 ? "S" : "N", "1." + n});
+            particular.push_back({"LOTE-" + n, name, i % 2 ? "MARCA_EMPAQUE" : "VIDA_UTIL_DIAS", i % 2 ? "Marca " + n : n});
+        }
+        levels.push_back({"LOTE-3", "Artículo de lote 3", "Almacén Guadalajara", "", "50", "40", "5"});  // again
+        particular.push_back({"LOTE-3", "Artículo de lote 3", "VIDA_UTIL_DIAS", "90"});                  // again
+        keep(articles::loadReorderPoints(dm, port, log, {workbook(levels, "niveles.xlsx"), false}, {true}));
+        keep(articles::loadSalesFactors(dm, port, log, {workbook(factors, "factores.xlsx"), false}));
+        keep(articles::loadParticularData(dm, port, log, {workbook(particular, "datos.xlsx"), false}, {true}));
+
         keep(places::loadCountries(dm, port, log,
                                    {workbook({{"Lotelandia", "LT", ""}, {"Narnia", "NA", ""}, {"Lotelandia", "L2", ""}},
                                              "paises.xlsx"),
@@ -122,6 +140,7 @@ protected:
             "SELECT * FROM PAISES ORDER BY PAIS_ID",
             "SELECT * FROM ESTADOS ORDER BY ESTADO_ID",
             "SELECT * FROM CIUDADES ORDER BY CIUDAD_ID",
+            "SELECT * FROM LIBRES_ARTICULOS ORDER BY ARTICULO_ID",
         };
         std::vector<Rows> all;
         for (const char* q : sql) all.push_back(withoutClock(q));
