@@ -8,8 +8,12 @@
 //     fbserver_stop
 //
 // VELMORA_LOTE=0 in the environment measures the loads with batched inserts switched off.
+#include "catalogs/articles/article_keys.h"
 #include "catalogs/articles/article_master.h"
 #include "catalogs/articles/prices.h"
+#include "catalogs/articles/reorder.h"
+#include "catalogs/articles/sales_factors.h"
+#include "catalogs/partners/places.h"
 #include "data/script.h"
 #include "erp/creator.h"
 #include "sheet/spreadsheet.h"
@@ -71,7 +75,12 @@ fs::path emptyCompany() {
                       "INSERT INTO CLAVES_CAT_SEC (CLAVE_CAT_SEC_ID, NOMBRE_TABLA, ELEM_ID, CLAVE) "
                       "VALUES (30, 'MONEDAS', 1, 'MXN');\n"
                       "INSERT INTO PRECIOS_EMPRESA (PRECIO_EMPRESA_ID, NOMBRE, POSICION, MONEDA_ID, USUARIO_ULT_MODIF) "
-                      "VALUES (-1, 'Precio mayoreo', 3, 1, 'SYSDBA');\nCOMMIT;\n");
+                      "VALUES (-1, 'Precio mayoreo', 3, 1, 'SYSDBA');\n"
+                      "INSERT INTO ALMACENES (ALMACEN_ID, NOMBRE, NOMBRE_ABREV, SUCURSAL_ID, ES_PREDET) "
+                      "VALUES (-1, 'Almacén norte', 'NORTE', 1, 'N');\n"
+                      "INSERT INTO PAISES (PAIS_ID, NOMBRE, NOMBRE_ABREV) VALUES (900, 'México', 'MX');\n"
+                      "INSERT INTO ESTADOS (ESTADO_ID, NOMBRE, NOMBRE_ABREV, PAIS_ID) VALUES (901, 'Jalisco', 'JAL', 900);\n"
+                      "COMMIT;\n");
         return f;
     }();
     return file;
@@ -170,6 +179,76 @@ void run(const char* name, const fs::path& company, const std::function<Load(int
     printRow(name, "proxy 5 ms/trip", slowRows, measure(company, loadOf(slowRows), &server, &slow, slowRows), perRow);
 }
 
+// The other per-row loads, through a proxy that adds nothing: round trips per row only.
+void countPerRowLoads(const fs::path& withArticles, int rows, const Server& server) {
+    using Cells = std::vector<std::string> (*)(int);
+    struct PerRow {
+        const char* name;
+        int columns;
+        Cells cells;
+        bool (*load)(Tdm&, const std::string&);
+    };
+    static const PerRow loads[] = {
+        {"article keys", 6,
+         [](int i) -> std::vector<std::string> {
+             return {"ART-" + n(i), "Artículo de prueba número " + n(i), "Código de barras", "BAR-" + n(i), "N", ""};
+         },
+         [](Tdm& dm, const std::string& book) {
+             bench::SilentPort port;
+             LoadLog log;
+             articles::ArticleKeyOptions options;
+             options.createRole = true;
+             return articles::loadArticleKeys(dm, port, log, {book, false}, options) == RunResult::Completed;
+         }},
+        {"reorder points", 7,
+         [](int i) -> std::vector<std::string> {
+             return {"ART-" + n(i), "Artículo de prueba número " + n(i), "Almacén norte", "Anaquel " + n(i % 50), "30",
+                     "20", "10"};
+         },
+         [](Tdm& dm, const std::string& book) {
+             bench::SilentPort port;
+             LoadLog log;
+             return articles::loadReorderPoints(dm, port, log, {book, false}, {}) == RunResult::Completed;
+         }},
+        {"sales factors", 4,
+         [](int i) -> std::vector<std::string> {
+             return {"ART-" + n(i), "Artículo de prueba número " + n(i), "S", "1.5"};
+         },
+         [](Tdm& dm, const std::string& book) {
+             bench::SilentPort port;
+             LoadLog log;
+             return articles::loadSalesFactors(dm, port, log, {book, false}) == RunResult::Completed;
+         }},
+        {"countries", 3, [](int i) -> std::vector<std::string> { return {"País " + n(i), "P" + n(i), ""}; },
+         [](Tdm& dm, const std::string& book) {
+             bench::SilentPort port;
+             LoadLog log;
+             return places::loadCountries(dm, port, log, {book, false}) == RunResult::Completed;
+         }},
+        {"states", 4, [](int i) -> std::vector<std::string> { return {"Estado " + n(i), "E", "", "México"}; },
+         [](Tdm& dm, const std::string& book) {
+             bench::SilentPort port;
+             LoadLog log;
+             return places::loadStates(dm, port, log, {book, false}) == RunResult::Completed;
+         }},
+        {"cities", 3, [](int i) -> std::vector<std::string> { return {"Ciudad " + n(i), "", "Jalisco"}; },
+         [](Tdm& dm, const std::string& book) {
+             bench::SilentPort port;
+             LoadLog log;
+             return places::loadCities(dm, port, log, {book, false}) == RunResult::Completed;
+         }},
+    };
+    std::printf("\n| per-row load   |   rows | trips/row  |\n|----------------|--------|------------|\n");
+    test::LatencyProxy counter(test::serverPort(server.address), std::chrono::microseconds(0));
+    counter.runInBackground();
+    for (const PerRow& load : loads) {
+        const std::string book = workbook((std::string(load.name) + ".xlsx").c_str(), rows, load.columns, load.cells);
+        const Figures f = measure(withArticles, [&](Tdm& dm) { return load.load(dm, book); }, &server, &counter, rows);
+        std::printf("| %-14s | %6d | %10s |\n", load.name, rows, std::to_string(*f.tripsPerRow).substr(0, 5).c_str());
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,5 +284,7 @@ int main(int argc, char** argv) {
             return [book](Tdm& dm) { return loadPriceRows(dm, book); };
         },
         rows, slowRows, server);
+
+    countPerRowLoads(withArticles, std::min(rows, 2000), server);
     return 0;
 }

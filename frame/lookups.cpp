@@ -67,6 +67,48 @@ bool StoredPairs::mayHold(db::Attachment& connection, db::Transaction& transacti
     return pairs_.contains(key(first, second));
 }
 
+std::string FoldedRows::folded(const std::vector<std::string>& texts) {
+    std::string key;
+    for (const std::string& text : texts) {
+        std::string fold = text;
+        for (std::size_t i = 0; i < fold.size(); ++i) {
+            auto c = static_cast<unsigned char>(fold[i]);
+            if (c >= 'A' && c <= 'Z') fold[i] = static_cast<char>(c + 32);
+            // À to Þ (UTF-8 C3 80 to C3 9E) but ×: their lower case is 0x20 further on.
+            if (c == 0xC3 && i + 1 < fold.size()) {
+                auto next = static_cast<unsigned char>(fold[i + 1]);
+                if (next >= 0x80 && next <= 0x9E && next != 0x97) fold[i + 1] = static_cast<char>(next + 0x20);
+                ++i;
+            }
+        }
+        fold.erase(fold.find_last_not_of(' ') + 1);
+        key += fold;
+        key += '\x01';
+    }
+    return key;
+}
+
+bool FoldedRows::mayHold(db::Attachment& connection, db::Transaction& transaction,
+                         const std::vector<std::string>& texts) {
+    for (const std::string& text : texts)
+        if (!fitsColumn(text, width_)) return true;
+    if (!read_) {
+        db::Statement all(connection, sql_);
+        all.open(transaction);
+        std::vector<std::string> row(texts.size());
+        while (all.fetch()) {
+            bool complete = true;
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                complete = complete && !all.isNull(i);
+                row[i] = complete ? all.asString(i) : std::string();
+            }
+            if (complete) add(row);
+        }
+        read_ = true;
+    }
+    return rows_.contains(folded(texts));
+}
+
 ArticleFinder::ArticleFinder(db::Attachment& connection, std::string_view byNameSql, std::string_view byKeySql)
     : connection_(connection), byName_(connection, byNameSql, "NOMBRE", kArticleNameWidth),
       byKey_(connection, byKeySql, "CLAVE_ARTICULO", kArticleKeyWidth) {}

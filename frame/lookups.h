@@ -8,6 +8,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -89,6 +90,27 @@ private:
     std::string sql_;
     bool read_ = false;
     std::unordered_set<std::uint64_t> pairs_;
+};
+
+// Rows of texts a table holds (a city and its state ...), for duplicate tests whose query
+// compares them exactly or through UPPER: read once, kept with the rows the run adds. Texts
+// are kept folded (letters of ISO8859_1 to lower case, trailing blanks dropped), so texts the
+// database could find equal always fold alike: a row whose fold is not held surely is not
+// found, and only one whose fold is held needs the real query. A text the query's column
+// could not take is always "maybe": the real query decides, as it did.
+class FoldedRows {
+public:
+    // `sql` selects the texts, in the order mayHold() gets them; a null never matches.
+    FoldedRows(std::string sql, std::size_t width) : sql_(std::move(sql)), width_(width) {}
+    bool mayHold(db::Attachment& connection, db::Transaction& transaction, const std::vector<std::string>& texts);
+    void add(const std::vector<std::string>& texts) { rows_.insert(folded(texts)); }
+
+private:
+    static std::string folded(const std::vector<std::string>& texts);
+    std::string sql_;
+    std::size_t width_;
+    bool read_ = false;
+    std::unordered_set<std::string> rows_;
 };
 
 // An article by its exact name (parameter NOMBRE), else by any of its keys (parameter

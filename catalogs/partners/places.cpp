@@ -81,9 +81,11 @@ public:
     }
 
     void row(const Row& r, LoadLog& log) override {
-        fdOtroQry_->set("ESTADO", r[0]).set("PAIS", r[3]);
-        if (anyRow(*fdOtroQry_))
-            return log.ignored(r.number, "EL ESTADO YA SE ENCUENTRA REGISTRADO CON EL MISMO PAIS");
+        if (stored_.mayHold(dm.fdConexion, *transaction, {r[0], r[3]})) {
+            fdOtroQry_->set("ESTADO", r[0]).set("PAIS", r[3]);
+            if (anyRow(*fdOtroQry_))
+                return log.ignored(r.number, "EL ESTADO YA SE ENCUENTRA REGISTRADO CON EL MISMO PAIS");
+        }
         std::int64_t country = countries_.get(r[3], [&] { return firstKey(*fdPaises_, r[3], "PAIS_ID"); });
         if (country == 0) return log.ignored(r.number, "EL PAIS NO SE ENCUENTRA REGISTRADO");
         insert_->set("ESTADO_ID", dm.nextCatalogId(*transaction))
@@ -92,11 +94,14 @@ public:
             .set("CLAVE_FISCAL", r[2])
             .set("PAIS_ID", country);
         insert_->queue(*transaction);
+        stored_.add({r[0], r[3]});
     }
 
 private:
     std::unique_ptr<db::Statement> fdPaises_, fdOtroQry_, insert_;
     RememberedAnswers<std::int64_t> countries_;  // by name; the load stores none
+    // Each state with its country's name: only a possible duplicate runs the query above.
+    FoldedRows stored_{"SELECT E.NOMBRE, P.NOMBRE FROM ESTADOS E JOIN PAISES P ON P.PAIS_ID = E.PAIS_ID", 50};
 };
 
 class CityRows : public RowWork, PlaceQueries {
@@ -118,18 +123,24 @@ public:
     void row(const Row& r, LoadLog& log) override {
         std::int64_t state = states_.get(r[2], [&] { return firstKey(*fdEstados_, r[2], "ESTADO_ID"); });
         if (state == 0) return log.ignored(r[2], r.number, "EL ESTADO NO EXISTE");
-        fdOtroQry_->set("ESTADO", r[2]).set("CIUDAD", r[0]);
-        if (anyRow(*fdOtroQry_)) return log.ignored(r[0], r.number, "LA CIUDAD YA EXISTE");
+        if (stored_.mayHold(dm.fdConexion, *transaction, {r[0], r[2]})) {
+            fdOtroQry_->set("ESTADO", r[2]).set("CIUDAD", r[0]);
+            if (anyRow(*fdOtroQry_)) return log.ignored(r[0], r.number, "LA CIUDAD YA EXISTE");
+        }
         insert_->set("CIUDAD_ID", dm.nextCatalogId(*transaction))
             .set("NOMBRE", r[0])
             .set("CLAVE_FISCAL", r[1])
             .set("ESTADO_ID", state);
         insert_->queue(*transaction);
+        stored_.add({r[0], r[2]});
     }
 
 private:
     std::unique_ptr<db::Statement> fdEstados_, fdOtroQry_, insert_;
     RememberedAnswers<std::int64_t> states_;  // by name; the load stores none
+    // Each city with its state's name (compared through UPPER): only a possible duplicate
+    // runs the query above.
+    FoldedRows stored_{"SELECT C.NOMBRE, E.NOMBRE FROM CIUDADES C JOIN ESTADOS E ON E.ESTADO_ID = C.ESTADO_ID", 50};
 };
 
 template <typename Rows>

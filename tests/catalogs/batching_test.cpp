@@ -120,6 +120,9 @@ protected:
                                  false}));
         Rows cities;
         for (int i = 0; i < 40; ++i) cities.push_back({"Ciudad " + std::to_string(i % 30), "", "Norte"});
+        // Duplicates through UPPER only.
+        for (const char* city : {"Ciudad Ñandú", "CIUDAD ÑANDÚ", "ciudad 7", "Ciudad ÿ", "CIUDAD ÿ"})
+            cities.push_back({city, "", "Norte"});
         keep(places::loadCities(dm, port, log, {workbook(cities, "ciudades.xlsx"), false}));
         return outcome;
     }
