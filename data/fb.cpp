@@ -265,6 +265,7 @@ namespace {
 // Defined with the batches, below the statements.
 void sendQueued(Attachment::Queued& queued, Transaction* only);
 void dropQueued(Attachment::Queued& queued, Transaction& transaction);
+void dropAllQueued(Attachment::Queued& queued);
 }  // namespace
 
 Attachment::Attachment() : queued_(std::make_unique<Queued>()) {}
@@ -350,6 +351,8 @@ void Attachment::create(const std::string& path, const std::string& user, bool f
 
 void Attachment::disconnect() {
     if (!handle_) return;
+    // Rows still waiting go with the connection, as their transaction does.
+    dropAllQueued(*queued_);
     guarded([&](auto* st) { handle_->detach(st); });
     handle_ = nullptr;
 }
@@ -616,8 +619,8 @@ thread_local int currentRow = 0;
 // Firebird 3 takes a message of up to 64 KB and a statement's compiled form must stay
 // small as well; a block stays well under both.
 constexpr std::size_t kBlockMessageLimit = 48 * 1024;
-constexpr std::size_t kBlockTextLimit = 48 * 1024;
-constexpr std::size_t kBlockParameterLimit = 1200;
+constexpr std::size_t kBlockTextLimit = 512 * 1024;
+constexpr std::size_t kBlockParameterLimit = 4000;
 constexpr std::size_t kBlockRowLimit = 256;
 
 struct QueuedRow {
@@ -899,12 +902,14 @@ Statement::~Statement() {
     // Rows still queued go now; a refusal cannot be thrown from here, so the next commit
     // of the attachment reports it.
     if (!impl_->batch) return;
-    try {
-        sendQueued(*impl_->attachment->queued_, nullptr);
-    } catch (const std::exception& e) {
-        impl_->attachment->queued_->lostRows = e.what();
+    if (!impl_->batch->rows.empty()) {
+        try {
+            sendQueued(impl_->attachment->queued(), nullptr);
+        } catch (const std::exception& e) {
+            impl_->attachment->queued().lostRows = e.what();
+        }
     }
-    auto& list = impl_->attachment->queued_->statements;
+    auto& list = impl_->attachment->queued().statements;
     list.erase(std::remove(list.begin(), list.end(), impl_.get()), list.end());
 }
 
@@ -1388,6 +1393,11 @@ void sendQueued(Attachment::Queued& queued, Transaction* only) {
     }
     queued.statements.clear();
     queued.sending = false;
+}
+
+void dropAllQueued(Attachment::Queued& queued) {
+    for (Statement::Impl* impl : queued.statements) impl->batch->rows.clear();
+    queued.statements.clear();
 }
 
 void dropQueued(Attachment::Queued& queued, Transaction& transaction) {
