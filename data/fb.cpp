@@ -616,8 +616,9 @@ namespace {
 
 thread_local int currentRow = 0;
 
-// Firebird 3 takes a message of up to 64 KB and a statement's compiled form must stay
-// small as well; a block stays well under both.
+// Firebird 3 takes a message of up to 64 KB; through the object API a statement's text may
+// be far longer than the old API's 64 KB. A block stays well under both, and a block size
+// the engine still refuses to prepare is halved for the rest of the run.
 constexpr std::size_t kBlockMessageLimit = 48 * 1024;
 constexpr std::size_t kBlockTextLimit = 512 * 1024;
 constexpr std::size_t kBlockParameterLimit = 4000;
