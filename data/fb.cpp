@@ -955,6 +955,11 @@ Statement& Statement::set(std::string_view name, const Timestamp& value) {
 
 std::size_t Statement::parameterCount() const { return impl_->input.fields.size(); }
 
+std::uint64_t Statement::affectedRows() const {
+    if (!affected_) affected_ = guarded([&](auto* st) { return impl_->statement->getAffectedRecords(st); });
+    return *affected_;
+}
+
 void Statement::execute(Transaction& transaction) {
     if (impl_->type == isc_info_sql_stmt_select || impl_->type == isc_info_sql_stmt_select_for_upd)
         throw Error("Una consulta SELECT se abre, no se ejecuta: " + sql_);
@@ -967,8 +972,8 @@ void Statement::execute(Transaction& transaction) {
         impl_->statement->execute(st, tra, impl_->input.metadata, impl_->input.buffer.data(),
                                   returnsRow ? impl_->output.metadata : nullptr,
                                   returnsRow ? impl_->output.buffer.data() : nullptr);
-        affected_ = impl_->statement->getAffectedRecords(st);
     });
+    affected_.reset();
     impl_->hasRow = returnsRow;
     impl_->rowTransaction = tra;
 }

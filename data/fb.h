@@ -197,7 +197,9 @@ public:
     Timestamp asTimestamp(std::string_view column) const { return asTimestamp(columnIndex(column)); }
     Timestamp asTimestamp(std::size_t index) const;
 
-    std::uint64_t affectedRows() const { return affected_; }
+    // Rows the last execute() changed. Asked of the server only when wanted: over a network
+    // the question is a round trip of its own.
+    std::uint64_t affectedRows() const;
     const std::string& sql() const { return sql_; }
 
     struct Impl;
@@ -207,7 +209,7 @@ private:
     friend class Generator;
     std::unique_ptr<Impl> impl_;
     std::string sql_;
-    std::uint64_t affected_ = 0;
+    mutable std::optional<std::uint64_t> affected_ = 0;  // nothing: not asked yet
 };
 
 // A queued row the database refused when its batch was sent: what() is the database's
