@@ -171,8 +171,9 @@ struct ParsedSql {
 
 bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 
-// Replaces :NAME markers by "?" outside string literals, quoted identifiers and comments.
-ParsedSql parseParameters(std::string_view sql) {
+// Replaces :NAME markers by "?" outside string literals, quoted identifiers and comments;
+// with a prefix, by ":" + prefix + the marker's position instead.
+ParsedSql parseParameters(std::string_view sql, const std::string& prefix = {}) {
     ParsedSql out;
     out.text.reserve(sql.size());
     std::size_t i = 0;
@@ -196,7 +197,7 @@ ParsedSql parseParameters(std::string_view sql) {
             std::size_t start = ++i;
             while (i < sql.size() && isNameChar(sql[i])) ++i;
             out.names.push_back(upper(sql.substr(start, i - start)));
-            out.text.push_back('?');
+            out.text += prefix.empty() ? std::string("?") : ":" + prefix + std::to_string(out.names.size() - 1);
         } else {
             out.text.push_back(c);
             ++i;
@@ -288,19 +289,38 @@ std::string connectionString(const ConnectionSettings& s) {
 
 // ---------------------------------------------------------------- attachment
 
+struct Attachment::Queued {
+    std::vector<Statement::Impl*> statements;  // in the order of their first queued row
+    bool sending = false;
+    std::string lostRows;  // the failure of rows a statement sent as it was destroyed
+};
+
+namespace {
+// Defined with the batches, below the statements.
+void sendQueued(Attachment::Queued& queued, Transaction* only);
+void dropQueued(Attachment::Queued& queued, Transaction& transaction);
+void dropAllQueued(Attachment::Queued& queued);
+}  // namespace
+
+Attachment::Attachment() : queued_(std::make_unique<Queued>()) {}
+
 Attachment::~Attachment() {
     closeQuietly(handle_, [](auto* a, auto* st) { a->detach(st); });
 }
 
-Attachment::Attachment(Attachment&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+Attachment::Attachment(Attachment&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), queued_(std::exchange(other.queued_, std::make_unique<Queued>())) {}
 
 Attachment& Attachment::operator=(Attachment&& other) noexcept {
     if (this != &other) {
         closeQuietly(handle_, [](auto* a, auto* st) { a->detach(st); });
         handle_ = std::exchange(other.handle_, nullptr);
+        std::swap(queued_, other.queued_);
     }
     return *this;
 }
+
+void Attachment::flushQueued() { sendQueued(*queued_, nullptr); }
 
 Firebird::IAttachment* Attachment::handle() const {
     if (!handle_) throw Error("No hay conexión con la base de datos.");
@@ -365,6 +385,8 @@ void Attachment::create(const std::string& path, const std::string& user, bool f
 
 void Attachment::disconnect() {
     if (!handle_) return;
+    // Rows still waiting go with the connection, as their transaction does.
+    dropAllQueued(*queued_);
     guarded([&](auto* st) { handle_->detach(st); });
     handle_ = nullptr;
 }
@@ -421,6 +443,7 @@ std::string heldTable(Firebird::IAttachment* attachment, const std::vector<std::
 }  // namespace
 
 Transaction::~Transaction() {
+    if (handle_) dropQueued(*attachment_->queued_, *this);
     closeQuietly(handle_, [](auto* t, auto* st) { t->rollback(st); });
 }
 
@@ -445,12 +468,14 @@ void Transaction::start(const std::vector<std::string>& reservedTables) {
 
 void Transaction::commit() {
     if (!handle_) return;
+    sendQueued(*attachment_->queued_, this);
     guarded([&](auto* st) { handle_->commit(st); });
     handle_ = nullptr;
 }
 
 void Transaction::rollback() {
     if (!handle_) return;
+    dropQueued(*attachment_->queued_, *this);
     // A rollback that fails still ends this transaction for us: the handle is released.
     Firebird::ITransaction* handle = std::exchange(handle_, nullptr);
     try {
@@ -671,6 +696,73 @@ std::string timeText(const Time& t) {
 
 }  // namespace
 
+namespace {
+
+thread_local int currentRow = 0;
+
+// Firebird 3 takes a message of up to 64 KB; through the object API a statement's text may
+// be far longer than the old API's 64 KB. A block stays well under both, and a block size
+// the engine still refuses to prepare is halved for the rest of the run.
+constexpr std::size_t kBlockMessageLimit = 48 * 1024;
+constexpr std::size_t kBlockTextLimit = 512 * 1024;
+constexpr std::size_t kBlockParameterLimit = 4000;
+constexpr std::size_t kBlockRowLimit = 256;
+
+struct QueuedRow {
+    std::string values;  // per parameter: a null flag, then its bytes (texts with their length)
+    int row = 0;
+};
+
+// A prepared EXECUTE BLOCK of a number of rows of one statement.
+struct Block {
+    Firebird::IStatement* statement = nullptr;
+    Message input;
+    ~Block() {
+        closeQuietly(statement, [](auto* s, auto* st) { s->free(st); });
+    }
+};
+
+std::string sqlType(unsigned type, unsigned length, int scale, unsigned charset) {
+    auto numeric = [&](const char* whole, int digits) {
+        return scale == 0 ? std::string(whole)
+                          : "NUMERIC(" + std::to_string(digits) + ", " + std::to_string(-scale) + ")";
+    };
+    switch (type) {
+    case SQL_SHORT: return numeric("SMALLINT", 4);
+    case SQL_LONG: return numeric("INTEGER", 9);
+    case SQL_INT64: return numeric("BIGINT", 18);
+    case SQL_DOUBLE: return "DOUBLE PRECISION";
+    case SQL_FLOAT: return "FLOAT";
+    case SQL_TYPE_DATE: return "DATE";
+    case SQL_TYPE_TIME: return "TIME";
+    case SQL_TIMESTAMP: return "TIMESTAMP";
+    case SQL_BOOLEAN: return "BOOLEAN";
+    case SQL_TEXT:
+    case SQL_VARYING: {
+        const char* name = charset == kCharsetLatin1 ? "ISO8859_1" : charset == kCharsetOctets ? "OCTETS"
+                           : charset == 0            ? "NONE"
+                                                     : nullptr;
+        if (!name || length == 0) return {};
+        return "VARCHAR(" + std::to_string(length) + ") CHARACTER SET " + name;
+    }
+    default: return {};  // blobs, untyped parameters: row by row
+    }
+}
+
+}  // namespace
+
+// The rows of one statement waiting to be sent, and its blocks.
+struct Batch {
+    bool usable = false;
+    std::vector<std::string> declarations;  // per parameter, in EXECUTE BLOCK's words
+    std::string sql;                        // the statement, without a closing semicolon
+    std::vector<QueuedRow> rows;
+    Transaction* transaction = nullptr;
+    std::size_t largest = 1;  // rows of a full block, a power of two
+    std::vector<std::pair<std::size_t, std::unique_ptr<Block>>> blocks;
+};
+
+
 struct Statement::Impl {
     Attachment* attachment = nullptr;
     Firebird::IStatement* statement = nullptr;
@@ -683,6 +775,8 @@ struct Statement::Impl {
     std::vector<unsigned> widths;                    // declared text width per parameter, or 0
     std::vector<std::optional<std::string>> blobs;  // pending blob contents per parameter
     bool hasRow = false;
+    bool readsNoTable = false;  // generator draws: queued rows need not go first
+    std::unique_ptr<Batch> batch;  // made by the first queue()
 
     ~Impl() {
         closeQuietly(cursor, [](auto* c, auto* st) { c->close(st); });
@@ -889,7 +983,20 @@ Statement::Statement(Attachment& attachment, std::string_view sql) : impl_(std::
     for (const Field& f : impl_->input.fields) impl_->input.setNull(f, true);
 }
 
-Statement::~Statement() = default;
+Statement::~Statement() {
+    // Rows still queued go now; a refusal cannot be thrown from here, so the next commit
+    // of the attachment reports it.
+    if (!impl_->batch) return;
+    if (!impl_->batch->rows.empty()) {
+        try {
+            sendQueued(impl_->attachment->queued(), nullptr);
+        } catch (const std::exception& e) {
+            impl_->attachment->queued().lostRows = e.what();
+        }
+    }
+    auto& list = impl_->attachment->queued().statements;
+    list.erase(std::remove(list.begin(), list.end(), impl_.get()), list.end());
+}
 
 Statement& Statement::setNull(std::string_view name) {
     impl_->forEachPosition(name, [&](std::size_t pos) {
@@ -932,9 +1039,15 @@ Statement& Statement::set(std::string_view name, const Timestamp& value) {
 
 std::size_t Statement::parameterCount() const { return impl_->input.fields.size(); }
 
+std::uint64_t Statement::affectedRows() const {
+    if (!affected_) affected_ = guarded([&](auto* st) { return impl_->statement->getAffectedRecords(st); });
+    return *affected_;
+}
+
 void Statement::execute(Transaction& transaction) {
     if (impl_->type == isc_info_sql_stmt_select || impl_->type == isc_info_sql_stmt_select_for_upd)
         throw Error("Una consulta SELECT se abre, no se ejecuta: " + sql_);
+    if (!impl_->readsNoTable) sendQueued(*impl_->attachment->queued_, nullptr);
     close();
     auto* tra = transaction.handle();
     impl_->writeBlobs(tra);
@@ -944,17 +1057,18 @@ void Statement::execute(Transaction& transaction) {
             impl_->statement->execute(st, tra, impl_->input.metadata, impl_->input.buffer.data(),
                                       returnsRow ? impl_->output.metadata : nullptr,
                                       returnsRow ? impl_->output.buffer.data() : nullptr);
-            affected_ = impl_->statement->getAffectedRecords(st);
         });
     } catch (const LockConflict& e) {
         // Firebird's text does not say which table; the statement that waited does.
         throw LockConflict(writtenTable(sql_), e.firebirdText());
     }
+    affected_.reset();
     impl_->hasRow = returnsRow;
     impl_->rowTransaction = tra;
 }
 
 void Statement::open(Transaction& transaction) {
+    if (!impl_->readsNoTable) sendQueued(*impl_->attachment->queued_, nullptr);
     close();
     auto* tra = transaction.handle();
     impl_->writeBlobs(tra);
@@ -1196,6 +1310,7 @@ std::string writtenTable(std::string_view sql) {
 }
 
 void executeImmediate(Transaction& transaction, std::string_view sql) {
+    sendQueued(transaction.attachment().queued(), nullptr);
     std::string text = utf8ToLatin1(sql);
     auto* attachment = transaction.attachment().handle();
     auto* tra = transaction.handle();
@@ -1205,23 +1320,326 @@ void executeImmediate(Transaction& transaction, std::string_view sql) {
     });
 }
 
+// ---------------------------------------------------------------- batches
+
 namespace {
-std::string generatorQuery(std::string_view generator) {
+
+// Whether the statement can go in blocks, and how many rows one block takes.
+std::unique_ptr<Batch> describeBatch(Statement::Impl& impl, std::string_view sql) {
+    auto batch = std::make_unique<Batch>();
+    const bool writes = impl.type == isc_info_sql_stmt_insert || impl.type == isc_info_sql_stmt_update ||
+                        impl.type == isc_info_sql_stmt_delete;
+    if (!writes || !impl.output.fields.empty() || impl.input.fields.empty()) return batch;
+    std::size_t rowMessage = 0;
+    guarded([&](auto* st) {
+        Firebird::IMessageMetadata* described = impl.statement->getInputMetadata(st);
+        unsigned count = described->getCount(st);
+        for (unsigned i = 0; i < count; ++i) {
+            unsigned type = described->getType(st, i), length = described->getLength(st, i);
+            batch->declarations.push_back(
+                sqlType(type, length, described->getScale(st, i), described->getCharSet(st, i)));
+            rowMessage += (length + 2 + 2 + 7) / 8 * 8;
+        }
+        described->release();
+    });
+    for (const std::string& declaration : batch->declarations)
+        if (declaration.empty()) return batch;
+    batch->sql = std::string(sql);
+    while (!batch->sql.empty() && (batch->sql.back() == ';' || std::isspace(static_cast<unsigned char>(batch->sql.back()))))
+        batch->sql.pop_back();
+    const std::size_t parameters = batch->declarations.size();
+    std::size_t rowText = batch->sql.size() + 4;
+    for (const std::string& declaration : batch->declarations) rowText += declaration.size() + 20;
+    std::size_t rows = std::min({kBlockRowLimit, kBlockMessageLimit / std::max<std::size_t>(rowMessage, 1),
+                                 kBlockParameterLimit / parameters, kBlockTextLimit / rowText});
+    if (rows < 2) return batch;
+    while (batch->largest * 2 <= rows) batch->largest *= 2;
+    batch->usable = true;
+    return batch;
+}
+
+// The values of the bound row, compactly: a statement's text parameters are 32 KB wide.
+std::string encodeRow(const Message& input) {
+    std::string out;
+    for (const Field& f : input.fields) {
+        if (input.null(f)) {
+            out.push_back('\0');
+            continue;
+        }
+        out.push_back('\1');
+        const unsigned char* data = input.at(f);
+        if (f.type == SQL_VARYING) {
+            std::uint16_t length;
+            std::memcpy(&length, data, sizeof length);
+            out.append(reinterpret_cast<const char*>(data), 2 + length);
+        } else if (f.type == SQL_TEXT) {
+            auto length = static_cast<std::uint16_t>(f.length);
+            out.append(reinterpret_cast<const char*>(&length), 2);
+            out.append(reinterpret_cast<const char*>(data), f.length);
+        } else {
+            out.append(reinterpret_cast<const char*>(data), f.length);
+        }
+    }
+    return out;
+}
+
+// Writes one parameter of an encoded row into a message field; `in` moves past it.
+void placeValue(std::string_view& in, const Field& f, Message& message) {
+    const bool present = in.front() != '\0';
+    in.remove_prefix(1);
+    if (!present) return message.setNull(f, true);
+    unsigned char* data = message.at(f);
+    if (isTextType(f.type)) {
+        std::uint16_t length;
+        std::memcpy(&length, in.data(), sizeof length);
+        std::string_view bytes = in.substr(2, length);
+        in.remove_prefix(2 + length);
+        // The statement accepted blanks past the column's width; the engine drops them.
+        while (bytes.size() > f.length && bytes.back() == ' ') bytes.remove_suffix(1);
+        if (bytes.size() > f.length)
+            throw Error("arithmetic exception, numeric overflow, or string truncation\n-string right truncation");
+        if (f.type == SQL_VARYING) {
+            auto size = static_cast<std::uint16_t>(bytes.size());
+            std::memcpy(data, &size, sizeof size);
+            std::memcpy(data + 2, bytes.data(), bytes.size());
+        } else {
+            std::memset(data, ' ', f.length);
+            std::memcpy(data, bytes.data(), bytes.size());
+        }
+    } else {
+        std::memcpy(data, in.data(), f.length);
+        in.remove_prefix(f.length);
+    }
+    message.setNull(f, false);
+}
+
+void placeRow(const QueuedRow& row, Message& message, std::size_t firstField, std::size_t fields) {
+    std::string_view in = row.values;
+    for (std::size_t i = 0; i < fields; ++i) placeValue(in, message.fields[firstField + i], message);
+}
+
+void runPlain(Transaction& transaction, const char* sql) {
+    auto* attachment = transaction.attachment().handle();
+    auto* tra = transaction.handle();
+    guarded([&](auto* st) {
+        attachment->execute(st, tra, static_cast<unsigned>(std::strlen(sql)), sql, kDialect, nullptr, nullptr,
+                            nullptr, nullptr);
+    });
+}
+
+// The block of `rows` rows, prepared once; nullptr when the engine refuses one that big.
+Block* blockOf(Statement::Impl& impl, std::size_t rows) {
+    Batch& b = *impl.batch;
+    for (auto& [size, block] : b.blocks)
+        if (size == rows) return block.get();
+    std::string text = "EXECUTE BLOCK (";
+    const std::size_t parameters = b.declarations.size();
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t i = 0; i < parameters; ++i)
+            text += (r || i ? ", R" : "R") + std::to_string(r) + "_" + std::to_string(i) + " " + b.declarations[i] +
+                    " = ?";
+    text += ") AS BEGIN\n";
+    for (std::size_t r = 0; r < rows; ++r) text += parseParameters(b.sql, "R" + std::to_string(r) + "_").text + ";\n";
+    text += "END";
+    const std::string latin1 = utf8ToLatin1(text);
+    auto block = std::make_unique<Block>();
+    try {
+        block->statement = guarded([&](auto* st) {
+            return impl.attachment->handle()->prepare(st, b.transaction->handle(), static_cast<unsigned>(latin1.size()),
+                                                      latin1.c_str(), kDialect, 0);
+        });
+        block->input.describe(guarded([&](auto* st) { return block->statement->getInputMetadata(st); }));
+    } catch (const Error&) {
+        if (rows == 1) throw;
+        return nullptr;
+    }
+    // Numbers and dates travel as they are: the block must take them with the statement's layout.
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t i = 0; i < parameters; ++i) {
+            const Field& mine = impl.input.fields[i];
+            const Field& theirs = block->input.fields[r * parameters + i];
+            if (!isTextType(mine.type) && (mine.type != theirs.type || mine.length != theirs.length)) return nullptr;
+        }
+    return b.blocks.emplace_back(rows, std::move(block)).second.get();
+}
+
+// A block the engine refused: its rows again one by one, under a savepoint, to name the row.
+void sendRowByRow(Statement::Impl& impl, std::size_t first, std::size_t count) {
+    Batch& b = *impl.batch;
+    Transaction& transaction = *b.transaction;
+    const std::vector<unsigned char> bound = impl.input.buffer;  // the caller's next row, maybe
+    runPlain(transaction, "SAVEPOINT VELMORA_LOTE");
+    for (std::size_t r = first; r < first + count; ++r) {
+        try {
+            placeRow(b.rows[r], impl.input, 0, impl.input.fields.size());
+            guarded([&](auto* st) {
+                impl.statement->execute(st, transaction.handle(), impl.input.metadata, impl.input.buffer.data(),
+                                        nullptr, nullptr);
+            });
+        } catch (const LockConflict& e) {
+            impl.input.buffer = bound;
+            throw LockConflict(writtenTable(b.sql), e.firebirdText());
+        } catch (const Error& e) {
+            impl.input.buffer = bound;
+            try {
+                runPlain(transaction, "ROLLBACK TO SAVEPOINT VELMORA_LOTE");
+            } catch (const Error&) {
+                // The refusal is what the person needs to see; the run ends rolled back.
+            }
+            throw RowFailure(e.what(), b.rows[r].row);
+        }
+    }
+    impl.input.buffer = bound;
+    runPlain(transaction, "RELEASE SAVEPOINT VELMORA_LOTE ONLY");
+}
+
+void sendBatch(Statement::Impl& impl) {
+    Batch& b = *impl.batch;
+    const std::size_t parameters = b.declarations.size();
+    std::size_t at = 0;
+    while (at < b.rows.size()) {
+        std::size_t size = b.largest;
+        while (size > b.rows.size() - at) size /= 2;
+        Block* block = blockOf(impl, size);
+        if (!block) {
+            b.largest = std::max<std::size_t>(1, size / 2);
+            if (size == 1) {
+                sendRowByRow(impl, at, 1);
+                ++at;
+            }
+            continue;
+        }
+        for (std::size_t r = 0; r < size; ++r) placeRow(b.rows[at + r], block->input, r * parameters, parameters);
+        try {
+            guarded([&](auto* st) {
+                block->statement->execute(st, b.transaction->handle(), block->input.metadata,
+                                          block->input.buffer.data(), nullptr, nullptr);
+            });
+        } catch (const LockConflict& e) {
+            // Another user's lock is no row's fault: going row by row would only wait again.
+            throw LockConflict(writtenTable(b.sql), e.firebirdText());
+        } catch (const Error&) {
+            sendRowByRow(impl, at, size);
+        }
+        at += size;
+    }
+    b.rows.clear();
+}
+
+void sendQueued(Attachment::Queued& queued, Transaction* only) {
+    if (queued.sending) return;
+    if (only && !queued.lostRows.empty()) throw Error(std::exchange(queued.lostRows, {}));
+    if (queued.statements.empty()) return;
+    queued.sending = true;
+    try {
+        for (Statement::Impl* impl : queued.statements) sendBatch(*impl);
+    } catch (...) {
+        for (Statement::Impl* impl : queued.statements) impl->batch->rows.clear();
+        queued.statements.clear();
+        queued.sending = false;
+        throw;
+    }
+    queued.statements.clear();
+    queued.sending = false;
+}
+
+void dropAllQueued(Attachment::Queued& queued) {
+    for (Statement::Impl* impl : queued.statements) impl->batch->rows.clear();
+    queued.statements.clear();
+}
+
+void dropQueued(Attachment::Queued& queued, Transaction& transaction) {
+    auto& list = queued.statements;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](Statement::Impl* impl) {
+                                  if (impl->batch->transaction != &transaction) return false;
+                                  impl->batch->rows.clear();
+                                  return true;
+                              }),
+               list.end());
+}
+
+}  // namespace
+
+void setCurrentRow(int row) { currentRow = row; }
+
+bool batchingEnabled() {
+    const char* setting = std::getenv("VELMORA_LOTE");
+    return !(setting && std::string_view(setting) == "0");
+}
+
+void Statement::queue(Transaction& transaction) {
+    Impl& impl = *impl_;
+    if (!batchingEnabled()) return execute(transaction);
+    if (!impl.batch) impl.batch = describeBatch(impl, sql_);
+    if (!impl.batch->usable) return execute(transaction);
+    Attachment::Queued& queued = *impl.attachment->queued_;
+    // One transaction's rows at a time, in the order they were queued.
+    for (Impl* other : queued.statements)
+        if (other->batch->transaction != &transaction) {
+            sendQueued(queued, nullptr);
+            break;
+        }
+    close();
+    transaction.handle();  // an inactive transaction fails here, as execute() would
+    Batch& b = *impl.batch;
+    b.transaction = &transaction;
+    if (b.rows.empty()) queued.statements.push_back(&impl);
+    b.rows.push_back({encodeRow(impl.input), currentRow});
+    affected_ = 1;
+    if (b.rows.size() >= b.largest) sendQueued(queued, nullptr);
+}
+
+namespace {
+std::string generatorQuery(std::string_view generator, int count) {
     bool plainName = !generator.empty() && std::all_of(generator.begin(), generator.end(), isNameChar);
     if (!plainName) throw Error("Nombre de generador inválido: " + std::string(generator));
-    return "SELECT GEN_ID(" + std::string(generator) + ", 1) FROM RDB$DATABASE";
+    return "SELECT GEN_ID(" + std::string(generator) + ", " + std::to_string(count) + ") FROM RDB$DATABASE";
 }
+
+constexpr int kFirstBlock = 16;
+constexpr int kLargestBlock = 1024;
 }  // namespace
 
 Generator::Generator(Attachment& attachment, std::string_view name)
-    : query_(std::make_unique<Statement>(attachment, generatorQuery(name))) {}
+    : attachment_(&attachment), name_(name), query_(std::make_unique<Statement>(attachment, generatorQuery(name, 1))) {
+    query_->impl_->readsNoTable = true;
+}
 
 Generator::~Generator() = default;
 
+void Generator::reserveInBlocks(bool on) {
+    inBlocks_ = on;
+    blockSize_ = 0;
+    nextValue_ = 0;
+    lastValue_ = -1;
+}
+
 std::int64_t Generator::next(Transaction& transaction) {
-    query_->openFirst(transaction);
-    std::int64_t value = query_->asInt64(std::size_t{0});
-    query_->close();
+    if (!inBlocks_) return draw(transaction, 1);
+    if (nextValue_ > lastValue_) {
+        blockSize_ = blockSize_ == 0 ? kFirstBlock : std::min(blockSize_ * 8, kLargestBlock);
+        lastValue_ = draw(transaction, blockSize_);
+        nextValue_ = lastValue_ - blockSize_ + 1;
+    }
+    return nextValue_++;
+}
+
+// The last of `count` fresh values.
+std::int64_t Generator::draw(Transaction& transaction, int count) {
+    Statement* query = query_.get();
+    if (count != 1) {
+        auto known = std::find_if(blockQueries_.begin(), blockQueries_.end(),
+                                  [&](const auto& entry) { return entry.first == count; });
+        if (known == blockQueries_.end())
+            known = blockQueries_.insert(blockQueries_.end(),
+                                         {count, std::make_unique<Statement>(*attachment_, generatorQuery(name_, count))});
+        known->second->impl_->readsNoTable = true;
+        query = known->second.get();
+    }
+    query->openFirst(transaction);
+    std::int64_t value = query->asInt64(std::size_t{0});
+    query->close();
     return value;
 }
 

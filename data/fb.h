@@ -94,9 +94,11 @@ std::vector<std::string> connectionParameters(const ConnectionSettings& settings
 // The name the client library opens: local path, "server:path" or "\\server\path".
 std::string connectionString(const ConnectionSettings& settings);
 
+class Transaction;
+
 class Attachment {
 public:
-    Attachment() = default;
+    Attachment();
     ~Attachment();
     Attachment(Attachment&& other) noexcept;
     Attachment& operator=(Attachment&& other) noexcept;
@@ -111,9 +113,23 @@ public:
 
     Firebird::IAttachment* handle() const;
 
+    // Sends every row queued on this attachment (Statement::queue), in the order they were queued.
+    void flushQueued();
+
+    struct Queued;  // the statements with rows waiting, in the order of their first row
+
 private:
+    friend class Statement;
+    friend class Transaction;
     void adopt(Firebird::IAttachment* handle);
     Firebird::IAttachment* handle_ = nullptr;
+
+public:
+    // The rows waiting to be sent on this attachment (used by the statements and transactions).
+    Queued& queued() { return *queued_; }
+
+private:
+    std::unique_ptr<Queued> queued_;
 };
 
 class Transaction {
@@ -171,6 +187,13 @@ public:
 
     // Runs a statement that returns no rows or one row (EXECUTE PROCEDURE, RETURNING).
     void execute(Transaction& transaction);
+    // Like execute() for a statement that returns nothing, but the bound row may wait and
+    // go with the next ones of this statement as one EXECUTE BLOCK: one round trip for many
+    // rows. Queued rows are sent before any other statement of the attachment runs, before
+    // a commit, and when enough wait; a rollback drops them. A refused row ends as RowFailure
+    // naming the row that was current (setCurrentRow) when it was queued. Runs at once when
+    // batching is off (VELMORA_LOTE=0) or the statement cannot be batched.
+    void queue(Transaction& transaction);
     // Opens a SELECT; read rows with fetch() until it returns false.
     void open(Transaction& transaction);
     bool fetch();
@@ -202,29 +225,67 @@ public:
     Timestamp asTimestamp(std::string_view column) const { return asTimestamp(columnIndex(column)); }
     Timestamp asTimestamp(std::size_t index) const;
 
-    std::uint64_t affectedRows() const { return affected_; }
+    // Rows the last execute() changed. Asked of the server only when wanted: over a network
+    // the question is a round trip of its own.
+    std::uint64_t affectedRows() const;
     const std::string& sql() const { return sql_; }
 
-private:
     struct Impl;
+
+private:
+    friend class Attachment;
+    friend class Generator;
     std::unique_ptr<Impl> impl_;
     std::string sql_;
-    std::uint64_t affected_ = 0;
+    mutable std::optional<std::uint64_t> affected_ = 0;  // nothing: not asked yet
 };
+
+// A queued row the database refused when its batch was sent: what() is the database's
+// text, row() the worksheet row it came from (0 when none was set).
+class RowFailure : public Error {
+public:
+    RowFailure(const std::string& text, int row) : Error(text), row_(row) {}
+    int row() const { return row_; }
+
+private:
+    int row_;
+};
+
+// The worksheet row being handled, kept with each row queued from now on (0: none).
+void setCurrentRow(int row);
+
+// Whether inserts are queued and sent in batches: on unless VELMORA_LOTE is "0".
+bool batchingEnabled();
 
 // Runs one statement without parameters or results (DDL, PSQL bodies): no :NAME
 // markers are looked for, so procedure variables pass through unchanged.
 void executeImmediate(Transaction& transaction, std::string_view sql);
 
 // Draws keys from a generator (ID_CATALOGOS, ID_DOCTOS ...); prepared once.
+//
+// Over a network each draw is a round trip. A load that creates many rows reserves values
+// in blocks instead: GEN_ID(name, n) takes n fresh values at once and they are handed out
+// one by one. Values of a block left unused are a gap in the keys, as after any rollback.
 class Generator {
 public:
     Generator(Attachment& attachment, std::string_view name);
     ~Generator();
     std::int64_t next(Transaction& transaction);
 
+    // True: values come from blocks, growing from 16 to 128 and 1024 values as the run draws more.
+    // False: one value per draw again; what is left of the current block is dropped.
+    void reserveInBlocks(bool on);
+
 private:
+    std::int64_t draw(Transaction& transaction, int count);
+
+    Attachment* attachment_;
+    std::string name_;
     std::unique_ptr<Statement> query_;
+    std::vector<std::pair<int, std::unique_ptr<Statement>>> blockQueries_;
+    bool inBlocks_ = false;
+    int blockSize_ = 0;
+    std::int64_t nextValue_ = 0, lastValue_ = -1;  // the current block, empty when next > last
 };
 
 }  // namespace velmora::db

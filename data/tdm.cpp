@@ -49,14 +49,30 @@ void Tdm::disconnectConfig() {
     fdConexionConfig.disconnect();
 }
 
-std::int64_t Tdm::nextCatalogId(db::Transaction& transaction) {
-    if (!idCatalogos_) idCatalogos_ = std::make_unique<db::Generator>(fdConexion, "ID_CATALOGOS");
-    return idCatalogos_->next(transaction);
+db::Generator& Tdm::catalogIds() {
+    if (!idCatalogos_) {
+        idCatalogos_ = std::make_unique<db::Generator>(fdConexion, "ID_CATALOGOS");
+        idCatalogos_->reserveInBlocks(idsInBlocks_);
+    }
+    return *idCatalogos_;
 }
 
-std::int64_t Tdm::nextDocumentId(db::Transaction& transaction) {
-    if (!idDoctos_) idDoctos_ = std::make_unique<db::Generator>(fdConexion, "ID_DOCTOS");
-    return idDoctos_->next(transaction);
+db::Generator& Tdm::documentIds() {
+    if (!idDoctos_) {
+        idDoctos_ = std::make_unique<db::Generator>(fdConexion, "ID_DOCTOS");
+        idDoctos_->reserveInBlocks(idsInBlocks_);
+    }
+    return *idDoctos_;
+}
+
+std::int64_t Tdm::nextCatalogId(db::Transaction& transaction) { return catalogIds().next(transaction); }
+
+std::int64_t Tdm::nextDocumentId(db::Transaction& transaction) { return documentIds().next(transaction); }
+
+void Tdm::reserveIdsInBlocks(bool on) {
+    idsInBlocks_ = on;
+    if (idCatalogos_) idCatalogos_->reserveInBlocks(on);
+    if (idDoctos_) idDoctos_->reserveInBlocks(on);
 }
 
 }  // namespace velmora

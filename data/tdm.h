@@ -36,6 +36,9 @@ public:
     // classifier values.
     std::int64_t nextCatalogId(db::Transaction& transaction);
     std::int64_t nextDocumentId(db::Transaction& transaction);
+    // Keys drawn in blocks (one round trip for many keys) while `on`; see db::Generator.
+    // Loads that create many rows turn it on for their run through IdBlocks.
+    void reserveIdsInBlocks(bool on);
 
     db::Attachment fdConexion;        // company database
     db::Attachment fdConexionConfig;  // configuration database, read only
@@ -50,9 +53,25 @@ public:
 
 private:
     void endCompanyWork();
+    db::Generator& catalogIds();
+    db::Generator& documentIds();
+    bool idsInBlocks_ = false;
 
     std::unique_ptr<db::Generator> idCatalogos_;
     std::unique_ptr<db::Generator> idDoctos_;
+};
+
+// Keys in blocks for as long as it lives: a member of the loader's row work, made in its
+// begin step, so that the run's end (completed, failed or cancelled) turns them off.
+class IdBlocks {
+public:
+    explicit IdBlocks(Tdm& dm) : dm_(dm) { dm_.reserveIdsInBlocks(true); }
+    ~IdBlocks() { dm_.reserveIdsInBlocks(false); }
+    IdBlocks(const IdBlocks&) = delete;
+    IdBlocks& operator=(const IdBlocks&) = delete;
+
+private:
+    Tdm& dm_;
 };
 
 }  // namespace velmora

@@ -203,6 +203,7 @@ private:
         port_.setProgressMaximum(workbook_.RegionRowCount());
         port_.showProgress();
         transaction_.restart(work_.reservedTables());
+        db::setCurrentRow(0);
         work_.begin(transaction_);
         const int rows = work_.beforeRows(log_) ? workbook_.RegionRowCount() : 0;
         // A tab without a header box reads row 1 as data, whatever the request says.
@@ -218,6 +219,7 @@ private:
             port_.setProgressPosition(n);
             port_.processEvents();
         }
+        sendQueuedRows();
         work_.finish(log_);
         work_.complete(*this);
         return RunResult::Completed;
@@ -243,11 +245,31 @@ private:
 
     // A failure while a row is handled names the worksheet row.
     void handle(const Row& row) {
+        db::setCurrentRow(row.number);
         try {
             work_.row(row, log_);
+        } catch (const db::RowFailure& e) {
+            throw refusedRow(e);
         } catch (const std::exception& e) {
             throw std::runtime_error(std::string(e.what()) + " (fila " + std::to_string(row.number) + ")");
         }
+    }
+
+    // Inserts of the rows wait in batches (db::Statement::queue); the rows still waiting
+    // after the last one go before the end steps, so that a refusal names its row.
+    void sendQueuedRows() {
+        try {
+            transaction_.attachment().flushQueued();
+        } catch (const db::RowFailure& e) {
+            throw refusedRow(e);
+        }
+    }
+
+    // A batched row the database refused fails the run as if it had been refused at once:
+    // the failure names that row, and so does the run's current row.
+    std::runtime_error refusedRow(const db::RowFailure& e) {
+        if (e.row() > 0) current_ = e.row();
+        return std::runtime_error(std::string(e.what()) + " (fila " + std::to_string(current_) + ")");
     }
 
     bool missesRequired(const Row& row) const {

@@ -2,9 +2,14 @@
 # its own configuration, security database and lock folder. Sourced by test.sh.
 #   fbserver_start  starts it and exports VELMORA_TEST_FB_SERVER / VELMORA_TEST_FB_PASSWORD
 #   fbserver_stop   stops it and removes its folder
+#   fbserver_proxy_start DELAY_US [PROXY]  puts build/tests/velmora-latency-proxy (or PROXY)
+#                   in front of it, each direction delayed by DELAY_US microseconds, and
+#                   exports VELMORA_TEST_FB_PROXY ("127.0.0.1/port"); 250 is a LAN, 10000 a VPN
+#   fbserver_proxy_stop  stops the proxy (it prints the round trips it counted)
 
 FBSERVER_ROOT=""
 FBSERVER_PID=""
+FBPROXY_PID=""
 
 fbserver_start() {
   local fb=/usr/lib/x86_64-linux-gnu/firebird/3.0
@@ -56,7 +61,45 @@ CONF
   return 1
 }
 
+fbserver_proxy_start() {
+  local delay=${1:?delay in microseconds}
+  local proxy=${2:-build/tests/velmora-latency-proxy}
+  if [ -z "${VELMORA_TEST_FB_SERVER:-}" ]; then
+    echo "fbserver: start the server (fbserver_start) before its proxy" >&2
+    return 1
+  fi
+  local out
+  out=$(mktemp /tmp/velmora-fbproxy-XXXXXX)
+  "$proxy" "${VELMORA_TEST_FB_SERVER##*/}" "$delay" > "$out" &
+  FBPROXY_PID=$!
+  local i
+  for i in $(seq 1 50); do
+    if [ -s "$out" ]; then
+      export VELMORA_TEST_FB_PROXY="127.0.0.1/$(head -n 1 "$out")"
+      rm -f "$out"
+      echo "fbserver: latency proxy ($delay us each way) on $VELMORA_TEST_FB_PROXY"
+      return 0
+    fi
+    sleep 0.1
+  done
+  rm -f "$out"
+  echo "fbserver: the latency proxy did not start" >&2
+  fbserver_proxy_stop
+  return 1
+}
+
+fbserver_proxy_stop() {
+  if [ -n "$FBPROXY_PID" ]; then
+    kill "$FBPROXY_PID" 2>/dev/null
+    wait "$FBPROXY_PID" 2>/dev/null
+    FBPROXY_PID=""
+  fi
+  unset VELMORA_TEST_FB_PROXY
+  return 0
+}
+
 fbserver_stop() {
+  fbserver_proxy_stop
   if [ -n "$FBSERVER_PID" ]; then
     kill "$FBSERVER_PID" 2>/dev/null
     wait "$FBSERVER_PID" 2>/dev/null

@@ -96,9 +96,9 @@ const char* kFindTaxByName = "SELECT * FROM IMPUESTOS I WHERE I.nombre =:N_PCTJE
 const char* kFindTaxKey =
     "SELECT ELEM_ID FROM CLAVES_CAT_SEC WHERE NOMBRE_TABLA ='IMPUESTOS' AND CLAVE = :C_CLAVE_IMPTO";
 const char* kFindTaxById = "SELECT * FROM IMPUESTOS I WHERE I.IMPUESTO_ID =:N_IMPUESTO_ID";
-const char* kFindPrincipalKey = "SELECT * FROM claves_articulos where CLAVE_ARTICULO =:CLAVE_ARTICULO";
-const char* kFindAlternateKey = "SELECT * FROM claves_articulos where CLAVE_ARTICULO = :CLAVE_ARTICULO";
-const char* kFindArticleName = "SELECT * FROM articulos where NOMBRE=:NOMBRE";
+// Stored keys and names, read once per run for the duplicate tests.
+const char* kStoredKeys = "SELECT CLAVE_ARTICULO, ARTICULO_ID FROM CLAVES_ARTICULOS";
+const char* kStoredNames = "SELECT NOMBRE, ARTICULO_ID FROM ARTICULOS";
 const char* kInsertSatKey =
     "INSERT INTO DATOS_ADICIONALES (DATOS_ADICIONALES_ID, NOM_TABLA, ELEM_ID, TIPO_REG, CLAVE, DATOS) "
     "VALUES (-1, 'ARTICULOS', :ELEM_ID, '2', :C_CLAVE, NULL);";
@@ -256,7 +256,7 @@ public:
 private:
     void write(const Record& record, db::Transaction& transaction) {
         bind_(statement_, record);
-        statement_.execute(transaction);
+        statement_.queue(transaction);
     }
 
     db::Statement statement_;
@@ -271,13 +271,11 @@ struct ArticleCreation::Statements {
         : findLine(a, kFindLine), findGroup(a, kFindGroup), insertGroup(a, kInsertGroup), insertLine(a, kInsertLine),
           findCurrencyByName(a, kFindCurrencyByName), findCurrencyByKey(a, kFindCurrencyByKey),
           findTaxByRate(a, kFindTaxByRate), findTaxByName(a, kFindTaxByName), findTaxKey(a, kFindTaxKey),
-          findTaxById(a, kFindTaxById), findPrincipalKey(a, kFindPrincipalKey),
-          findAlternateKey(a, kFindAlternateKey), findArticleName(a, kFindArticleName),
+          findTaxById(a, kFindTaxById),
           insertSatKey(a, kInsertSatKey) {}
     db::Statement findLine, findGroup, insertGroup, insertLine;
     db::Statement findCurrencyByName, findCurrencyByKey;
     db::Statement findTaxByRate, findTaxByName, findTaxKey, findTaxById;
-    db::Statement findPrincipalKey, findAlternateKey, findArticleName;
     db::Statement insertSatKey;
 };
 
@@ -310,7 +308,8 @@ double numberOr(const std::string& cell, double fallback) {
 
 ArticleCreation::ArticleCreation(Tdm& dm, UserPort& port, db::Transaction& transaction, Writing writing)
     : dm_(dm), port_(port), transaction_(transaction), sql_(std::make_unique<Statements>(dm.fdConexion)),
-      records_(std::make_unique<Records>(dm.fdConexion, writing)) {}
+      records_(std::make_unique<Records>(dm.fdConexion, writing)), storedKeys_(kStoredKeys, kArticleKeyWidth),
+      storedNames_(kStoredNames, kArticleNameWidth) {}
 
 ArticleCreation::~ArticleCreation() = default;
 
@@ -322,8 +321,11 @@ std::optional<std::int64_t> ArticleCreation::resolveLine(const std::string& line
         log.add("ALERTA\t" + name + "\tNOMBRE ORIGINAL DE LINEA SE MODIFICO POR EXCEDER NUM CARACTERES");
         name = cut(name, kLineNameLength);
     }
-    sql_->findLine.set("c_nombre", name);
-    if (sql_->findLine.openFirst(transaction_)) return sql_->findLine.asInt64("LINEA_ARTICULO_ID");
+    const std::int64_t stored = lines_.get(name, [&]() -> std::int64_t {
+        sql_->findLine.set("c_nombre", name);
+        return sql_->findLine.openFirst(transaction_) ? sql_->findLine.asInt64("LINEA_ARTICULO_ID") : 0;
+    });
+    if (stored) return stored;
 
     const std::int64_t groupId = findOrCreateGroup(group, row, log);
     const std::int64_t lineId = dm_.nextCatalogId(transaction_);
@@ -334,6 +336,7 @@ std::optional<std::int64_t> ArticleCreation::resolveLine(const std::string& line
         sql_->insertLine.setNull("GRUPO_LINEA_ID");
     log.add("NUEVA_LINEA,\t" + name + "\tLINEA:" + std::to_string(row));
     sql_->insertLine.execute(transaction_);
+    lines_.stored(name, lineId);
     return lineId;
 }
 
@@ -343,11 +346,15 @@ std::int64_t ArticleCreation::findOrCreateGroup(const std::string& group, int ro
         log.add("ALERTA\t" + name + "\tNOMBRE ORIGINAL DEL GRUPO SE MODIFICO POR EXCEDER NUM CARACTERES");
         name = cut(name, kGroupNameLength);
     }
-    sql_->findGroup.set("c_nombre", name);
-    if (sql_->findGroup.openFirst(transaction_)) return sql_->findGroup.asInt64("GRUPO_LINEA_ID");
+    const std::int64_t stored = groups_.get(name, [&]() -> std::int64_t {
+        sql_->findGroup.set("c_nombre", name);
+        return sql_->findGroup.openFirst(transaction_) ? sql_->findGroup.asInt64("GRUPO_LINEA_ID") : 0;
+    });
+    if (stored) return stored;
 
     const std::int64_t groupId = dm_.nextCatalogId(transaction_);
     sql_->insertGroup.set("GRUPO_LINEA_ID", groupId).set("NOMBRE", name).execute(transaction_);
+    groups_.stored(name, groupId);
     log.add("NUEVO_GRUPO,\t" + name + "\tLINEA:" + std::to_string(row));
     return groupId;
 }
@@ -355,35 +362,43 @@ std::int64_t ArticleCreation::findOrCreateGroup(const std::string& group, int ro
 std::optional<std::int64_t> ArticleCreation::resolveCurrency(const std::string& currency, const RowName& at,
                                                              LoadLog& log) {
     if (currency.empty()) return kDefaultCurrency;
-    if (findFirst(sql_->findCurrencyByName, "NOMBRE", currency, kCurrencyNameWidth, transaction_))
-        return sql_->findCurrencyByName.asInt64("MONEDA_ID");
-    if (findFirst(sql_->findCurrencyByKey, "C_CLAVE_IMPTO", currency, kSecondaryKeyWidth, transaction_))
-        return sql_->findCurrencyByKey.asInt64("ELEM_ID");
+    const std::optional<std::int64_t> id = currencies_.get(currency, [&]() -> std::optional<std::int64_t> {
+        if (findFirst(sql_->findCurrencyByName, "NOMBRE", currency, kCurrencyNameWidth, transaction_))
+            return sql_->findCurrencyByName.asInt64("MONEDA_ID");
+        if (findFirst(sql_->findCurrencyByKey, "C_CLAVE_IMPTO", currency, kSecondaryKeyWidth, transaction_))
+            return sql_->findCurrencyByKey.asInt64("ELEM_ID");
+        return std::nullopt;
+    });
+    if (id) return id;
     log.add("IGNORADO\t" + at.name + "\tEL NOMBRE O LA CLAVE DE MONEDA INDICADO NO EXISTE.");
     return std::nullopt;
 }
 
 std::optional<Tax> ArticleCreation::resolveTax(const std::string& tax, const RowName& at, LoadLog& log) {
+    const TaxAnswer answer = taxes_.get(tax, [&] { return findTax(tax); });
+    if (!answer.tax) log.ignored(at.name, at.row, answer.missing);
+    return answer.tax;
+}
+
+// Taxes are never stored by a load: the answer for a text holds for the whole run.
+ArticleCreation::TaxAnswer ArticleCreation::findTax(const std::string& tax) {
     auto found = [](db::Statement& query) {
         return Tax{query.asInt64("IMPUESTO_ID"), query.asDouble("PCTJE_IMPUESTO")};
     };
     // Only a number can be compared with the rate column; names and keys go on below.
     if (auto rate = sheet::ParseFloat(tax, sheet::Regional::current())) {
         sql_->findTaxByRate.set("N_PCTJE", *rate);
-        if (sql_->findTaxByRate.openFirst(transaction_)) return found(sql_->findTaxByRate);
+        if (sql_->findTaxByRate.openFirst(transaction_)) return {found(sql_->findTaxByRate), nullptr};
     }
-    if (findFirst(sql_->findTaxByName, "N_PCTJE", tax, kTaxNameWidth, transaction_)) return found(sql_->findTaxByName);
+    if (findFirst(sql_->findTaxByName, "N_PCTJE", tax, kTaxNameWidth, transaction_))
+        return {found(sql_->findTaxByName), nullptr};
 
-    if (!findFirst(sql_->findTaxKey, "C_CLAVE_IMPTO", tax, kSecondaryKeyWidth, transaction_)) {
-        log.ignored(at.name, at.row, "EL VALOR DE IMPUESTO NO EXISTE");
-        return std::nullopt;
-    }
+    if (!findFirst(sql_->findTaxKey, "C_CLAVE_IMPTO", tax, kSecondaryKeyWidth, transaction_))
+        return {std::nullopt, "EL VALOR DE IMPUESTO NO EXISTE"};
     sql_->findTaxById.set("N_IMPUESTO_ID", sql_->findTaxKey.asInt64("ELEM_ID"));
-    if (!sql_->findTaxById.openFirst(transaction_)) {
-        log.ignored(at.name, at.row, "LA CLAVE IMPUESTO EXISTE PERO EL IMPUESTO NO EXISTE");
-        return std::nullopt;
-    }
-    return found(sql_->findTaxById);
+    if (!sql_->findTaxById.openFirst(transaction_))
+        return {std::nullopt, "LA CLAVE IMPUESTO EXISTE PERO EL IMPUESTO NO EXISTE"};
+    return {found(sql_->findTaxById), nullptr};
 }
 
 bool ArticleCreation::askLength(std::string& value, const LengthRule& rule, const RowName& at, LoadLog& log) {
@@ -399,16 +414,18 @@ bool ArticleCreation::askLength(std::string& value, const LengthRule& rule, cons
     return true;
 }
 
-bool ArticleCreation::keyExists(db::Statement& lookup, const std::string& key) {
-    return findFirst(lookup, "CLAVE_ARTICULO", key, kArticleKeyWidth, transaction_);
+// Principal and alternate keys are both looked for among every article key: the stored
+// ones read once, then those this run writes at once (kept rows are not stored yet).
+bool ArticleCreation::keyExists(const std::string& key) {
+    return storedKeys_.contains(dm_.fdConexion, transaction_, key);
 }
 
-bool ArticleCreation::settleKeyDuplicate(std::string& key, db::Statement& lookup, const KeyDuplicateTexts& texts,
+bool ArticleCreation::settleKeyDuplicate(std::string& key, const KeyDuplicateTexts& texts,
                                          KeyDuplicates option, const RowName& at, LoadLog& log) {
     const std::string row = std::to_string(at.row);
     // Each x makes the key longer than any stored one sooner or later, so this ends. A key
     // that outgrows its column is left to the database, which refuses it when it is written.
-    while (keyExists(lookup, key)) {
+    while (keyExists(key)) {
         switch (option) {
         case KeyDuplicates::Ignore:
             log.ignored(at.name, at.row, texts.exists);
@@ -428,12 +445,12 @@ bool ArticleCreation::settleKeyDuplicate(std::string& key, db::Statement& lookup
 
 bool ArticleCreation::settlePrincipalKey(std::string& key, KeyDuplicates option, const RowName& at, LoadLog& log) {
     return askLength(key, kPrincipalKeyLength, at, log) &&
-           settleKeyDuplicate(key, sql_->findPrincipalKey, kPrincipalKeyTexts, option, at, log);
+           settleKeyDuplicate(key, kPrincipalKeyTexts, option, at, log);
 }
 
 bool ArticleCreation::settleAlternateKey(std::string& key, KeyDuplicates option, const RowName& at, LoadLog& log) {
     if (!askLength(key, kAlternateKeyLength, at, log)) return false;
-    return key.empty() || settleKeyDuplicate(key, sql_->findAlternateKey, kAlternateKeyTexts, option, at, log);
+    return key.empty() || settleKeyDuplicate(key, kAlternateKeyTexts, option, at, log);
 }
 
 bool ArticleCreation::settleName(std::string& name, const std::string& key, NameDuplicates option, int row,
@@ -443,7 +460,7 @@ bool ArticleCreation::settleName(std::string& name, const std::string& key, Name
     const char* added = suffix ? "SE AGREGO COMO SUFIJO LA CLAVE" : "SE AGREGO COMO PREFIJO LA CLAVE";
     auto join = [&](const std::string& base) { return suffix ? base + " " + key : key + " " + base; };
     while (true) {
-        if (!findFirst(sql_->findArticleName, "NOMBRE", name, kArticleNameWidth, transaction_)) return true;
+        if (!storedNames_.contains(dm_.fdConexion, transaction_, name)) return true;
         if (option == NameDuplicates::Ignore) {
             log.ignored(name, row, "NOMBRE DEL ARTICULO EXISTE");
             return false;
@@ -468,6 +485,11 @@ std::int64_t ArticleCreation::create(NewArticle& a, LoadLog& log) {
     const std::int64_t article = dm_.nextCatalogId(transaction_);
     a.article.id = article;
     r.articles.add(a.article, r.writing, transaction_);
+    if (r.writing == Writing::AtOnce) {
+        storedNames_.add(a.article.name, article);
+        storedKeys_.add(a.principalKey, article);
+        if (!a.alternateKey.empty()) storedKeys_.add(a.alternateKey, article);
+    }
 
     r.keys.add({dm_.nextCatalogId(transaction_), article, a.principalKey, kPrincipalKeyRole}, r.writing, transaction_);
     if (!a.alternateKey.empty() && a.alternateKey != a.principalKey)
@@ -490,7 +512,7 @@ std::int64_t ArticleCreation::create(NewArticle& a, LoadLog& log) {
     if (a.reorder) addReorderLevel(article, std::move(*a.reorder), log);
 
     if (!a.satKey.empty())
-        sql_->insertSatKey.set("ELEM_ID", article).set("C_CLAVE", a.satKey).execute(transaction_);
+        sql_->insertSatKey.set("ELEM_ID", article).set("C_CLAVE", a.satKey).queue(transaction_);
     return article;
 }
 

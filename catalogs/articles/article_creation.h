@@ -6,6 +6,7 @@
 
 #include "data/tdm.h"
 #include "frame/load_log.h"
+#include "frame/lookups.h"
 #include "frame/user_port.h"
 #include "sheet/values.h"
 
@@ -164,16 +165,27 @@ private:
     struct Statements;
     struct Records;
     std::int64_t findOrCreateGroup(const std::string& group, int row, LoadLog& log);
-    bool keyExists(db::Statement& lookup, const std::string& key);
-    bool settleKeyDuplicate(std::string& key, db::Statement& lookup, const KeyDuplicateTexts& texts,
+    bool keyExists(const std::string& key);
+    bool settleKeyDuplicate(std::string& key, const KeyDuplicateTexts& texts,
                             KeyDuplicates option, const RowName& at, LoadLog& log);
     void addReorderLevel(std::int64_t article, ReorderLevel level, LoadLog& log);
+    struct TaxAnswer {
+        std::optional<Tax> tax;
+        const char* missing = nullptr;  // the reason logged when there is none
+    };
+    TaxAnswer findTax(const std::string& tax);
 
     Tdm& dm_;
     UserPort& port_;
     db::Transaction& transaction_;
     std::unique_ptr<Statements> sql_;
     std::unique_ptr<Records> records_;
+    // Row after row asks the same few lines, groups, currencies and taxes: each text once.
+    RememberedAnswers<std::int64_t> lines_, groups_;  // 0: no such line or group
+    RememberedAnswers<std::optional<std::int64_t>> currencies_;
+    RememberedAnswers<TaxAnswer> taxes_;
+    StoredTexts storedKeys_;
+    StoredTexts storedNames_;
 };
 
 }  // namespace velmora::articles

@@ -78,7 +78,9 @@ public:
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;
+        idBlocks_.emplace(dm_);
         q_ = std::make_unique<KeyQueries>(dm_.fdConexion);
+        q_->article.readAllOnce();
     }
 
     void row(const Row& r, LoadLog& log) override {
@@ -156,9 +158,9 @@ private:
     // article holds it. False when the row ends here (its line logged).
     bool freeKey(const Row& r, std::int64_t article, std::string& key, LoadLog& log) {
         for (;;) {
-            if (!q_->key.find(*transaction_, key)) return true;
-            const std::int64_t owner = q_->key.query().asInt64("ARTICULO_ID");
-            q_->key.close();
+            const std::optional<std::int64_t> found = keys_.find(dm_.fdConexion, *transaction_, key);
+            if (!found) return true;
+            const std::int64_t owner = *found;
             if (!options_.suffixX) {
                 reject(r, log, "LA CLAVE YA EXISTE.");
                 return false;
@@ -178,11 +180,17 @@ private:
 
     // CLAVE_ARTICULO_ID of the first key the article has in the role.
     std::optional<std::int64_t> keyInRole(std::int64_t role, std::int64_t article) {
+        if (!mayHaveKeyInRole(role, article)) return std::nullopt;
         q_->keyInRole.set("ROL_CLAVE_ART_ID", role).set("ARTICULO_ID", article);
         std::optional<std::int64_t> id;
         if (q_->keyInRole.openFirst(*transaction_)) id = q_->keyInRole.asInt64("CLAVE_ARTICULO_ID");
         q_->keyInRole.close();
         return id;
+    }
+
+    // Only a key the article may have in the role is read from the database.
+    bool mayHaveKeyInRole(std::int64_t role, std::int64_t article) {
+        return keyed_.mayHold(dm_.fdConexion, *transaction_, role, article);
     }
 
     void storeKey(const Row& r, std::int64_t role, std::int64_t article, const std::string& key, double content,
@@ -197,6 +205,8 @@ private:
                     .set("CONTENIDO_EMPAQUE", content)
                     .set("CLAVE_ARTICULO_ID", *current)
                     .execute(*transaction_);
+                keys_.forget();
+                q_->article.forgetKeys();
                 return log.add(line("ACTUALIZADO", r, "CLAVE_ACTUALIZADA\t" + key));
             }
             return insertKey(role, article, key, content);
@@ -214,7 +224,10 @@ private:
             .set("CLAVE_ARTICULO", key)
             .set("ROL_CLAVE_ART_ID", role)
             .set("CONTENIDO_EMPAQUE", content)
-            .execute(*transaction_);
+            .queue(*transaction_);
+        keys_.add(key, article);
+        q_->article.addKey(key, article);
+        keyed_.add(role, article);
     }
 
     struct RememberedRole {
@@ -225,7 +238,11 @@ private:
     Tdm& dm_;
     const ArticleKeyOptions options_;
     db::Transaction* transaction_ = nullptr;
+    std::optional<IdBlocks> idBlocks_;
     std::unique_ptr<KeyQueries> q_;
+    // Every article key with its article, and the roles articles have keys in: read once.
+    StoredTexts keys_{"SELECT CLAVE_ARTICULO, ARTICULO_ID FROM CLAVES_ARTICULOS", kArticleKeyWidth};
+    StoredPairs keyed_{"SELECT ROL_CLAVE_ART_ID, ARTICULO_ID FROM CLAVES_ARTICULOS"};
     std::optional<RememberedRole> remembered_;
     std::map<std::string, std::int64_t> roleIds_;  // by the name as written; 0: no such role
     std::map<std::int64_t, bool> packagingRoles_;  // ES_CLAVE_EMPAQUE as this run sees it

@@ -100,6 +100,7 @@ public:
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;
+        idBlocks_.emplace(dm_);
         creation_ = std::make_unique<ArticleCreation>(dm_, port_, transaction, Writing::AfterLastRow);
     }
 
@@ -243,6 +244,7 @@ private:
     UserPort& port_;
     const ArticleMasterOptions options_;
     db::Transaction* transaction_ = nullptr;
+    std::optional<IdBlocks> idBlocks_;
     std::unique_ptr<ArticleCreation> creation_;
 };
 

@@ -100,6 +100,7 @@ public:
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;
         q_ = std::make_unique<ParticularQueries>(dm_.fdConexion);
+        q_->article.readAllOnce();
     }
 
     void row(const Row& r, LoadLog& log) override {
@@ -119,7 +120,12 @@ public:
     }
 
 private:
+    // The fields are the company's own and no load adds one: each name is asked once.
     std::optional<Field> fieldNamed(const std::string& column) {
+        return fields_.get(column, [&] { return storedField(column); });
+    }
+
+    std::optional<Field> storedField(const std::string& column) {
         if (!q_->field.find(*transaction_, column)) return std::nullopt;
         const db::Statement& q = q_->field.query();
         Field field{trimmedType(q.asString("tipo")), q.asInt("escala"), q.asInt64("ATRIBUTO_ID")};
@@ -170,26 +176,39 @@ private:
     }
 
     std::optional<Value> listEntry(const Field& field, const std::string& d, int n, LoadLog& log) {
-        db::Statement& q = q_->listValue;
-        std::optional<Value> entry;
-        if (fitsColumn(d, kCatalogNameWidth) && q.set("VALOR", d).set("ATRIBUTO_ID", field.attributeId).openFirst(*transaction_))
-            entry = q.asInt64("LISTA_ATRIB_ID");
-        q.close();
-        if (!entry) log.ignored(n, "EL VALOR NOSE ENCUENTRA EN LA LISTA DEL CAMPO");
-        return entry;
+        const std::string asked = std::to_string(field.attributeId) + '\n' + d;
+        const std::optional<std::int64_t> id = listValues_.get(asked, [&]() -> std::optional<std::int64_t> {
+            db::Statement& q = q_->listValue;
+            std::optional<std::int64_t> found;
+            if (fitsColumn(d, kCatalogNameWidth) &&
+                q.set("VALOR", d).set("ATRIBUTO_ID", field.attributeId).openFirst(*transaction_))
+                found = q.asInt64("LISTA_ATRIB_ID");
+            q.close();
+            return found;
+        });
+        if (!id) log.ignored(n, "EL VALOR NOSE ENCUENTRA EN LA LISTA DEL CAMPO");
+        return id ? std::optional<Value>(*id) : std::nullopt;
     }
 
     void store(const Row& r, LoadLog& log, std::int64_t article, const Value& value) {
         db::Statement& existing = q_->existing;
-        existing.set("ARTICULO_ID", article);
-        const bool present = existing.openFirst(*transaction_);
-        existing.close();
+        bool present = false;
+        if (withData_.mayHold(dm_.fdConexion, *transaction_, article, article)) {
+            existing.set("ARTICULO_ID", article);
+            present = existing.openFirst(*transaction_);
+            existing.close();
+        }
         if (present && !options_.updateExisting)
             return log.ignored(r[B], r.number, "EL ARTICULO YA CUENTA CON DATOS PARTICULARES. ");
         db::Statement& write = present ? q_->update(r[C]) : q_->insert(r[C]);
         write.set("ARTICULO_ID", article);
         std::visit([&](const auto& v) { write.set("VALOR", v); }, value);
-        write.execute(*transaction_);
+        if (present) {
+            write.execute(*transaction_);
+        } else {
+            write.queue(*transaction_);
+            withData_.add(article, article);
+        }
         if (present)
             log.add("ACTUALIZADO\t" + r[B] + "\tLINEA: " + std::to_string(r.number) + "\tDATO PARTICULAR ACTUALIZADO");
     }
@@ -198,6 +217,9 @@ private:
     const ParticularDataOptions& options_;
     db::Transaction* transaction_ = nullptr;
     std::unique_ptr<ParticularQueries> q_;
+    RememberedAnswers<std::optional<Field>> fields_;                 // by column name
+    RememberedAnswers<std::optional<std::int64_t>> listValues_;      // by field id and text
+    StoredPairs withData_{"SELECT ARTICULO_ID, ARTICULO_ID FROM LIBRES_ARTICULOS"};  // the article, twice
 };
 
 const char* const kDownloadSql =

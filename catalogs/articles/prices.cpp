@@ -4,6 +4,7 @@
 #include "frame/row_checks.h"
 
 #include <memory>
+#include <optional>
 
 namespace velmora::articles {
 
@@ -70,7 +71,9 @@ public:
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;
+        idBlocks_.emplace(dm_);
         q_ = std::make_unique<PriceQueries>(dm_.fdConexion);
+        q_->article.readAllOnce();
     }
 
     void row(const Row& r, LoadLog& log) override {
@@ -107,7 +110,9 @@ private:
 
     // The list named in C, created when missing and the box asks for it; 0 when there is none.
     std::int64_t priceList(const Row& r, LoadLog& log) {
-        if (std::int64_t id = q_->priceList.id(*transaction_, r[C], "PRECIO_EMPRESA_ID")) return id;
+        const std::int64_t stored =
+            lists_.get(r[C], [&] { return q_->priceList.id(*transaction_, r[C], "PRECIO_EMPRESA_ID"); });
+        if (stored) return stored;
         if (!options_.createList) return 0;
         q_->lastPosition.openFirst(*transaction_);
         std::int64_t last = q_->lastPosition.asInt64("NID");  // null on an empty table: 0
@@ -115,13 +120,19 @@ private:
         q_->insertList.set("NOMBRE", r[C]).set("POSICION", last + 1).set("USUARIO_ULT_MODIF", options_.user);
         q_->insertList.execute(*transaction_);
         log.add("NUEVA_LISTA_PRECIOS\t" + r[C]);
-        return q_->priceList.id(*transaction_, r[C], "PRECIO_EMPRESA_ID");
+        const std::int64_t created = q_->priceList.id(*transaction_, r[C], "PRECIO_EMPRESA_ID");
+        lists_.stored(r[C], created);
+        return created;
     }
 
     // G by secondary key, then by name, then by id; none of them gives the local currency 1.
     // A text that is no number fails the id lookup, and the run with it.
     std::int64_t currency(const std::string& g) {
         if (g.empty()) return 1;
+        return currencies_.get(g, [&] { return storedCurrency(g); });
+    }
+
+    std::int64_t storedCurrency(const std::string& g) {
         if (std::int64_t id = q_->currencyByKey.id(*transaction_, g, "MONEDA_ID")) return id;
         if (std::int64_t id = q_->currencyByName.id(*transaction_, g, "MONEDA_ID")) return id;
         q_->currencyById.set("N_MONEDA_ID", g);
@@ -133,6 +144,7 @@ private:
     void storePrice(const Row& r, LoadLog& log, std::int64_t list, std::int64_t article, std::int64_t currency,
                     const PriceValues& v) {
         db::Statement& existing = q_->existingPrice;
+        if (!mayHavePrice(list, article)) return insertPrice(list, article, currency, v);
         existing.set("PRECIO_EMPRESA_ID", list).set("ARTICULO_ID", article);
         if (!existing.openFirst(*transaction_)) {
             existing.close();
@@ -154,6 +166,11 @@ private:
         log.add("ACTUALIZADO\t" + r[B] + "\tLINEA: " + std::to_string(r.number) + "\tPRECIO_ANTERIOR\t" + previous);
     }
 
+    // Only a price the article may have in the list is read from the database.
+    bool mayHavePrice(std::int64_t list, std::int64_t article) {
+        return priced_.mayHold(dm_.fdConexion, *transaction_, list, article);
+    }
+
     void insertPrice(std::int64_t list, std::int64_t article, std::int64_t currency, const PriceValues& v) {
         q_->insertPrice.set("PRECIO_ARTICULO_ID", dm_.nextCatalogId(*transaction_))
             .set("ARTICULO_ID", article)
@@ -162,13 +179,17 @@ private:
             .set("MONEDA_ID", currency)
             .set("MARGEN", v.margin)
             .set("MARKUP", v.markup);
-        q_->insertPrice.execute(*transaction_);
+        q_->insertPrice.queue(*transaction_);
+        priced_.add(list, article);
     }
 
     Tdm& dm_;
     const PriceLoadOptions& options_;
     db::Transaction* transaction_ = nullptr;
+    std::optional<IdBlocks> idBlocks_;
     std::unique_ptr<PriceQueries> q_;
+    RememberedAnswers<std::int64_t> lists_, currencies_;  // by the cell's text; 0: no such list
+    StoredPairs priced_{"SELECT PRECIO_EMPRESA_ID, ARTICULO_ID FROM PRECIOS_ARTICULOS"};
 };
 
 }  // namespace

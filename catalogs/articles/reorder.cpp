@@ -4,6 +4,7 @@
 #include "frame/row_checks.h"
 
 #include <memory>
+#include <optional>
 
 namespace velmora::articles {
 
@@ -56,13 +57,16 @@ public:
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;
+        idBlocks_.emplace(dm_);
         q_ = std::make_unique<ReorderQueries>(dm_.fdConexion);
+        q_->article.readAllOnce();
     }
 
     void row(const Row& r, LoadLog& log) override {
         std::optional<Levels> levels = checkedLevels(r, log);
         if (!levels) return;
-        std::int64_t warehouse = q_->warehouse.id(*transaction_, r[C], "ALMACEN_ID");
+        const std::int64_t warehouse =
+            warehouses_.get(r[C], [&] { return q_->warehouse.id(*transaction_, r[C], "ALMACEN_ID"); });
         if (warehouse == 0) return log.ignored(r[B], r.number, "ALMACEN NO EXISTE");
         std::int64_t article = q_->article.find(*transaction_, r[B], r[A]);
         if (article == 0) return log.ignored(r[B], r.number, "EL ARTICULO NO EXISTE");
@@ -108,10 +112,14 @@ private:
 
     void store(const Row& r, LoadLog& log, std::int64_t warehouse, std::int64_t article, const Levels& levels) {
         db::Statement& existing = q_->existing;
-        existing.set("ALMACEN_ID", warehouse).set("ARTICULO_ID", article);
-        const bool present = existing.openFirst(*transaction_);
-        const std::int64_t levelId = present ? existing.asInt64("NIVEL_ART_ID") : 0;
-        existing.close();
+        bool present = false;
+        std::int64_t levelId = 0;
+        if (levels_.mayHold(dm_.fdConexion, *transaction_, warehouse, article)) {
+            existing.set("ALMACEN_ID", warehouse).set("ARTICULO_ID", article);
+            present = existing.openFirst(*transaction_);
+            levelId = present ? existing.asInt64("NIVEL_ART_ID") : 0;
+            existing.close();
+        }
         const std::string line = r[B] + "\tLINEA: " + std::to_string(r.number);
         if (present && !options_.updateExisting)
             return log.ignored(r[B], r.number, "EL ARTICULO YA CUENTA CON PUNTO DE REORDEN EN ESTA LISTA");
@@ -127,7 +135,12 @@ private:
             write.setNull("LOCALIZACION");
         else
             write.set("LOCALIZACION", r[D]);
-        write.execute(*transaction_);
+        if (present) {
+            write.execute(*transaction_);
+        } else {
+            write.queue(*transaction_);
+            levels_.add(warehouse, article);
+        }
         log.add(present ? "ACTUALIZADO\t" + line + "\tPUNTO DE REORDEN ACTUALIZADO"
                         : "INSERTADO\t" + line + "\tPUNTO DE REORDEN INSERTADO");
     }
@@ -135,7 +148,10 @@ private:
     Tdm& dm_;
     const ReorderLoadOptions& options_;
     db::Transaction* transaction_ = nullptr;
+    std::optional<IdBlocks> idBlocks_;
     std::unique_ptr<ReorderQueries> q_;
+    RememberedAnswers<std::int64_t> warehouses_;  // by name; 0: none. The load stores none.
+    StoredPairs levels_{"SELECT ALMACEN_ID, ARTICULO_ID FROM NIVELES_ARTICULOS"};
 };
 
 }  // namespace

@@ -37,6 +37,7 @@ public:
         transaction_ = &transaction;
         article_ = std::make_unique<ArticleFinder>(dm_.fdConexion, "SELECT * FROM ARTICULOS WHERE NOMBRE =:NOMBRE ",
                                                    "SELECT * FROM CLAVES_ARTICULOS WHERE CLAVE_ARTICULO=:CLAVE_ARTICULO");
+        article_->readAllOnce();
         update_ = std::make_unique<db::Statement>(
             dm_.fdConexion, "UPDATE ARTICULOS SET APLICAR_FACTOR_VENTA = :APLICAR_FACTOR_VENTA, "
                             "FACTOR_VENTA = :FACTOR_VENTA WHERE ARTICULO_ID = :ARTICULO_ID");
@@ -47,7 +48,7 @@ public:
         std::int64_t article = article_->find(*transaction_, r[B], r[A]);
         if (article == 0) return log.ignored(r[B], r.number, "EL ARTICULO NO EXISTE");
         update_->set("APLICAR_FACTOR_VENTA", factor.flag).set("FACTOR_VENTA", factor.value).set("ARTICULO_ID", article);
-        update_->execute(*transaction_);
+        update_->queue(*transaction_);
     }
 
     // The tab's own end: stored and fdTrans started again, then the log saved without

@@ -1,5 +1,7 @@
 #include "catalogs/partners/places.h"
 
+#include "frame/lookups.h"
+
 #include <memory>
 
 namespace velmora::places {
@@ -15,6 +17,7 @@ struct PlaceQueries {
     explicit PlaceQueries(Tdm& dm) : dm(dm) {}
     Tdm& dm;
     db::Transaction* transaction = nullptr;
+    std::optional<IdBlocks> idBlocks;
 
     std::unique_ptr<db::Statement> prepare(const char* sql) { return std::make_unique<db::Statement>(dm.fdConexion, sql); }
 
@@ -43,22 +46,23 @@ public:
 
     void begin(db::Transaction& tr) override {
         transaction = &tr;
+        idBlocks.emplace(dm);
         fdPaises_ = prepare("SELECT * FROM PAISES WHERE NOMBRE = :NOMBRE");
         insert_ = prepare("INSERT INTO PAISES (PAIS_ID, NOMBRE, NOMBRE_ABREV, CLAVE_FISCAL) "
                           "VALUES (:PAIS_ID, :NOMBRE, :NOMBRE_ABREV, :CLAVE_FISCAL)");
     }
 
     void row(const Row& r, LoadLog& log) override {
-        if (firstKey(*fdPaises_, r[0], "PAIS_ID") != 0) return log.ignored(r[0], r.number, "EL PAISE YA EXISTE");
-        insert_->set("PAIS_ID", dm.nextCatalogId(*transaction))
-            .set("NOMBRE", r[0])
-            .set("NOMBRE_ABREV", r[1])
-            .set("CLAVE_FISCAL", r[2]);
-        insert_->execute(*transaction);
+        if (names_.contains(dm.fdConexion, *transaction, r[0])) return log.ignored(r[0], r.number, "EL PAISE YA EXISTE");
+        const std::int64_t id = dm.nextCatalogId(*transaction);
+        insert_->set("PAIS_ID", id).set("NOMBRE", r[0]).set("NOMBRE_ABREV", r[1]).set("CLAVE_FISCAL", r[2]);
+        insert_->queue(*transaction);
+        names_.add(r[0], id);
     }
 
 private:
     std::unique_ptr<db::Statement> fdPaises_, insert_;
+    StoredTexts names_{"SELECT NOMBRE, PAIS_ID FROM PAISES", 50};  // PAISES.NOMBRE
 };
 
 class StateRows : public RowWork, PlaceQueries {
@@ -70,6 +74,7 @@ public:
 
     void begin(db::Transaction& tr) override {
         transaction = &tr;
+        idBlocks.emplace(dm);
         fdPaises_ = prepare("SELECT * FROM PAISES WHERE NOMBRE = :NOMBRE");
         fdOtroQry_ = prepare("SELECT E.* FROM ESTADOS E \r\nLEFT JOIN PAISES P \r\nON P.pais_id = E.pais_id \r\n"
                              "WHERE E.nombre = :ESTADO \r\nAND P.nombre = :PAIS");
@@ -78,21 +83,27 @@ public:
     }
 
     void row(const Row& r, LoadLog& log) override {
-        fdOtroQry_->set("ESTADO", r[0]).set("PAIS", r[3]);
-        if (anyRow(*fdOtroQry_))
-            return log.ignored(r.number, "EL ESTADO YA SE ENCUENTRA REGISTRADO CON EL MISMO PAIS");
-        std::int64_t country = firstKey(*fdPaises_, r[3], "PAIS_ID");
+        if (stored_.mayHold(dm.fdConexion, *transaction, {r[0], r[3]})) {
+            fdOtroQry_->set("ESTADO", r[0]).set("PAIS", r[3]);
+            if (anyRow(*fdOtroQry_))
+                return log.ignored(r.number, "EL ESTADO YA SE ENCUENTRA REGISTRADO CON EL MISMO PAIS");
+        }
+        std::int64_t country = countries_.get(r[3], [&] { return firstKey(*fdPaises_, r[3], "PAIS_ID"); });
         if (country == 0) return log.ignored(r.number, "EL PAIS NO SE ENCUENTRA REGISTRADO");
         insert_->set("ESTADO_ID", dm.nextCatalogId(*transaction))
             .set("NOMBRE", r[0])
             .set("NOMBRE_ABREV", r[1])
             .set("CLAVE_FISCAL", r[2])
             .set("PAIS_ID", country);
-        insert_->execute(*transaction);
+        insert_->queue(*transaction);
+        stored_.add({r[0], r[3]});
     }
 
 private:
     std::unique_ptr<db::Statement> fdPaises_, fdOtroQry_, insert_;
+    RememberedAnswers<std::int64_t> countries_;  // by name; the load stores none
+    // Each state with its country's name: only a possible duplicate runs the query above.
+    FoldedRows stored_{"SELECT E.NOMBRE, P.NOMBRE FROM ESTADOS E JOIN PAISES P ON P.PAIS_ID = E.PAIS_ID", 50};
 };
 
 class CityRows : public RowWork, PlaceQueries {
@@ -104,6 +115,7 @@ public:
 
     void begin(db::Transaction& tr) override {
         transaction = &tr;
+        idBlocks.emplace(dm);
         fdEstados_ = prepare("SELECT * FROM ESTADOS WHERE NOMBRE = :NOMBRE");
         fdOtroQry_ = prepare("SELECT C.* FROM CIUDADES C \r\nLEFT JOIN ESTADOS E \r\nON E.ESTADO_ID = C.ESTADO_ID \r\n"
                              "WHERE Upper(C.nombre) = Upper(:CIUDAD) \r\nAND Upper(E.nombre) = Upper(:ESTADO)");
@@ -112,19 +124,26 @@ public:
     }
 
     void row(const Row& r, LoadLog& log) override {
-        std::int64_t state = firstKey(*fdEstados_, r[2], "ESTADO_ID");
+        std::int64_t state = states_.get(r[2], [&] { return firstKey(*fdEstados_, r[2], "ESTADO_ID"); });
         if (state == 0) return log.ignored(r[2], r.number, "EL ESTADO NO EXISTE");
-        fdOtroQry_->set("ESTADO", r[2]).set("CIUDAD", r[0]);
-        if (anyRow(*fdOtroQry_)) return log.ignored(r[0], r.number, "LA CIUDAD YA EXISTE");
+        if (stored_.mayHold(dm.fdConexion, *transaction, {r[0], r[2]})) {
+            fdOtroQry_->set("ESTADO", r[2]).set("CIUDAD", r[0]);
+            if (anyRow(*fdOtroQry_)) return log.ignored(r[0], r.number, "LA CIUDAD YA EXISTE");
+        }
         insert_->set("CIUDAD_ID", dm.nextCatalogId(*transaction))
             .set("NOMBRE", r[0])
             .set("CLAVE_FISCAL", r[1])
             .set("ESTADO_ID", state);
-        insert_->execute(*transaction);
+        insert_->queue(*transaction);
+        stored_.add({r[0], r[2]});
     }
 
 private:
     std::unique_ptr<db::Statement> fdEstados_, fdOtroQry_, insert_;
+    RememberedAnswers<std::int64_t> states_;  // by name; the load stores none
+    // Each city with its state's name (compared through UPPER): only a possible duplicate
+    // runs the query above.
+    FoldedRows stored_{"SELECT C.NOMBRE, E.NOMBRE FROM CIUDADES C JOIN ESTADOS E ON E.ESTADO_ID = C.ESTADO_ID", 50};
 };
 
 template <typename Rows>
