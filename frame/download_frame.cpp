@@ -103,7 +103,7 @@ int recordCount(Tdm& dm, const Download& download) {
 DownloadResult runDownload(Tdm& dm, UserPort& port, const Download& download) {
     cancelFlag().lower();
     if (download.choicesFirst && !download.choicesFirst()) return DownloadResult::Stopped;
-    auto target = port.chooseSaveFile({"Guardar archivo como...", "Excel|*.xls|Excel XLSX|*.xlsx", "xlsx", ""});
+    auto target = port.chooseSaveFile({"Guardar archivo como...", "Excel|*.xls|Excel XLSX|*.xlsx|Archivos CSV|*.csv", "xlsx", ""});
     if (!target) {
         port.message("Se cancela el proceso por no seleccionar una ruta valida", "", Icon::Information);
         return DownloadResult::NoTarget;
