@@ -36,6 +36,11 @@
 
 namespace velmora::cli {
 
+bool offersDryRun(const LoadCommand& command) {
+    const bool policy = command.name.rfind("politica-", 0) == 0;
+    return !policy && command.name != "rfc-lco";
+}
+
 sheet::Date dateOption(const CommandLine& line) {
     auto text = line.value("--fecha");
     if (!text) return sheet::Today();

@@ -1,7 +1,12 @@
 #include "app/tabs/tab_parts.h"
 
+#include "frame/load_extras.h"
+#include "frame/row_loader.h"
+#include "frame/template_workbook.h"
+
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,7 +19,7 @@ namespace velmora {
 
 void chooseWorkbook(UserPort& port, QLineEdit* pathField) {
     auto file = port.chooseOpenFile({"Selecciona un archivo de texto",
-                                     "Excel|*.xls|Excel XLSX|*.xlsx|Todos los archivos (*.*)|*.*", "", ""});
+                                     "Excel|*.xls|Excel XLSX|*.xlsx|Archivos CSV (*.csv)|*.csv|Todos los archivos (*.*)|*.*", "", ""});
     if (file) pathField->setText(QString::fromStdString(*file));
 }
 
@@ -54,6 +59,58 @@ QLabel* note(const QString& text, const QString& objectName, bool warning, QWidg
     label->setWordWrap(true);
     if (warning) label->setStyleSheet("color: #c00000");
     return label;
+}
+
+LoadExtrasControls::LoadExtrasControls(UserPort& port, const std::vector<std::string>* templateLines,
+                                       bool offersDryRun, QWidget* parent)
+    : QObject(parent), port_(port) {
+    if (templateLines) templateButton = addTemplateButton(*templateLines, "btnDescargarPlantilla", parent);
+    dryRunBox = new QCheckBox("Solo validar (no guardar)", parent);
+    dryRunBox->setObjectName("cheSoloValidar");
+    if (!offersDryRun) {
+        dryRunBox->setEnabled(false);
+        dryRunBox->setToolTip("Esta carga guarda antes de terminar: no se puede validar sin guardar.");
+    }
+    outcomeBox = new QCheckBox("Guardar resultado por fila", parent);
+    outcomeBox->setObjectName("cheResultadoFila");
+    outcomeBox->setToolTip("Al terminar, guarda junto al libro una copia con la columna RESULTADO de cada fila.");
+    summary = note("", "lResumenCarga", false, parent);
+}
+
+QPushButton* LoadExtrasControls::addTemplateButton(const std::vector<std::string>& templateLines,
+                                                   const QString& objectName, QWidget* parent) {
+    QPushButton* b = button("Descargar plantilla", objectName, parent);
+    connect(b, &QPushButton::clicked, this, [this, &templateLines] { downloadTemplate(templateLines); });
+    return b;
+}
+
+void LoadExtrasControls::runLoad(const std::string& inputPath, const std::function<void()>& load) {
+    LoadExtras extras;
+    extras.dryRun = dryRunBox->isEnabled() && dryRunBox->isChecked();
+    if (outcomeBox->isChecked()) extras.outcomePath = outcomePathBeside(inputPath);
+    summary->clear();
+    setLastLoadSummary(std::nullopt);
+    {
+        ScopedLoadExtras scope(extras);
+        load();
+    }
+    if (const auto& s = lastLoadSummary()) {
+        QString text = QString::fromStdString(s->text());
+        if (!extras.outcomePath.empty()) text += QString::fromUtf8(" — resultado por fila: ") + QString::fromStdString(extras.outcomePath);
+        summary->setText(text);
+    }
+}
+
+void LoadExtrasControls::downloadTemplate(const std::vector<std::string>& templateLines) {
+    auto file = port_.chooseSaveFile({"Guardar plantilla como...", "Excel XLSX|*.xlsx|Excel|*.xls|Archivos CSV|*.csv",
+                                      "xlsx", "PLANTILLA.xlsx"});
+    if (!file) return;
+    try {
+        writeTemplateWorkbook(*file, templateLines);
+    } catch (const std::exception& e) {
+        return showFailure(port_, e.what());
+    }
+    port_.message("Plantilla guardada en: " + *file, "", Icon::None);
 }
 
 RadioGroup::RadioGroup(const QString& title, const std::vector<std::string>& items, int itemIndex, QWidget* parent)

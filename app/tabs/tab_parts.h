@@ -6,11 +6,14 @@
 #include "frame/user_port.h"
 
 #include <QGroupBox>
+#include <QObject>
 #include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
 class QButtonGroup;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -35,6 +38,34 @@ QPushButton* button(const QString& caption, const QString& objectName, QWidget* 
 
 // A fixed text that wraps; a warning shows in red.
 QLabel* note(const QString& text, const QString& objectName, bool warning, QWidget* parent);
+
+// What every loader tab adds to its own controls: "Descargar plantilla" beside
+// "Examinar", the boxes "Solo validar (no guardar)" and "Guardar resultado por fila", and
+// the summary line under the log. The tab places the widgets and runs its load through
+// runLoad.
+class LoadExtrasControls : public QObject {
+    Q_OBJECT
+public:
+    // `templateLines` nullptr: the tab has several templates and asks for a button for each.
+    LoadExtrasControls(UserPort& port, const std::vector<std::string>* templateLines, bool offersDryRun,
+                       QWidget* parent);
+
+    // A "Descargar plantilla" button for one of the tab's templates.
+    QPushButton* addTemplateButton(const std::vector<std::string>& templateLines, const QString& objectName,
+                                   QWidget* parent);
+    // Runs `load` with the boxes' choices; the summary line shows how it went.
+    void runLoad(const std::string& inputPath, const std::function<void()>& load);
+    // Asks where and writes the template workbook.
+    void downloadTemplate(const std::vector<std::string>& templateLines);
+
+    QPushButton* templateButton = nullptr;
+    QCheckBox* dryRunBox;
+    QCheckBox* outcomeBox;
+    QLabel* summary;
+
+private:
+    UserPort& port_;
+};
 
 // A titled column of exclusive choices; the chosen one is known by its index.
 class RadioGroup : public QGroupBox {
