@@ -95,11 +95,11 @@ TEST_F(LoadExtrasTest, ADryRunMeetsTheDatabaseRefusalsOfTheFinalWrite) {
 }
 
 TEST_F(LoadExtrasTest, TheOutcomeCopyGivesEveryRowItsResult) {
-    Rows rows{{"CLAVE", "", "ARTICULO"}};
+    Rows rows{std::vector<std::string>(kWidth, "TITULO")};  // a full header row keeps every row in the region
     for (const auto& row : kMixedRows) rows.push_back(row);
     rows[3][0] = "'00777";  // a text key keeps its zeros in the copy
-    rows.push_back(articleRow("", "Fin de los datos"));
-    rows.push_back(articleRow("X-7", "Tras el final"));
+    rows.push_back(articleRow("", "Sin clave"));  // this load reads every row of the region
+    rows.push_back(articleRow("X-7", "Tras la fila sin clave"));
     const auto outcome = folder / "resultado.xlsx";
     ASSERT_EQ(load(workbook(rows), {false, outcome.string()}, true), RunResult::Completed);
 
@@ -117,13 +117,13 @@ TEST_F(LoadExtrasTest, TheOutcomeCopyGivesEveryRowItsResult) {
                            "CARGADO",
                            "CARGADO",
                            "IGNORADO\tFALTA ALGUN CAMPO OBLIGATORIO",
-                           "NO LEIDO",
-                           "NO LEIDO",
+                           "IGNORADO\tFALTA ALGUN CAMPO OBLIGATORIO",
+                           "CARGADO",
                        }));
     EXPECT_EQ(copy[3][0], "00777");
     EXPECT_EQ(copy[2][2], "Misma línea");
     EXPECT_EQ(copy[2][5], "12");
-    EXPECT_EQ(copy[6][2], "Tras el final");
+    EXPECT_EQ(copy[6][2], "Tras la fila sin clave");
     EXPECT_EQ(log.lines().back(), "TERMINADO");  // the log stays as it always was
 }
 

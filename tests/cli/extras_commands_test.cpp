@@ -52,7 +52,7 @@ TEST_F(ExtrasCommandsTest, AnUntouchedTemplateLoadsWithOnlyTheFinishedLine) {
         {"datos-particulares", "TERMINADO\n"},
         {"factores", "TERMINADO\n"},
         {"articulos", std::string(kEndMessage) + "\nTERMINADO\n"},  // its final write always says so
-        {"juegos", "TERMINADO\n"},
+        {"juegos", "ABRIENDO ARCHIVO\nTERMINADO\n"},  // the line it shows while the file opens
         {"asignar-clasificadores", "TERMINADO\n"},
         {"etiquetas", "TERMINADO\n"},
         {"claves", "TERMINADO\n"},
@@ -71,7 +71,7 @@ TEST_F(ExtrasCommandsTest, AnUntouchedTemplateLoadsWithOnlyTheFinishedLine) {
         ASSERT_EQ(made.exit, 0) << made.err;
         Result loaded = run({"cargar", c.load, file, "--encabezados"});
         EXPECT_EQ(loaded.exit, 0) << loaded.err;
-        EXPECT_EQ(loaded.out, c.log);
+        EXPECT_EQ(loaded.out, c.log) << c.load;
     }
 }
 
@@ -92,14 +92,15 @@ TEST_F(ExtrasCommandsTest, UsageErrors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-        Result r = run(c.args);
+        // A template needs no company: it takes no connection options.
+        Result r = c.args[0] == "plantilla" ? cli(*demo, c.args) : run(c.args);
         EXPECT_EQ(r.exit, 2);
         EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
     }
 }
 
 TEST_F(ExtrasCommandsTest, ADryRunWithOutcomesStoresNothingAndSaysHowItWent) {
-    test::writeWorkbook(*demo / "validar.xlsx", {{"PAIS", "ABREV"}, {"Validalandia", "VAL"}, {"Sin abreviatura", ""}});
+    test::writeWorkbook(*demo / "validar.xlsx", {{"PAIS", "ABREV"}, {"Validalandia", "VAL"}, {"Sin abreviatura", ""}, {"", "FIN"}, {"Tras el fin", "TF"}});
     Result r = run({"cargar", "paises", "validar.xlsx", "--encabezados", "--validar", "--resultado", "validar-r.csv"});
     EXPECT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(r.out, "IGNORADO\tLINEA: 3\tFALTA ALGUN CAMPO OBLIGATORIO\nVALIDADO SIN GUARDAR\n");
@@ -109,12 +110,13 @@ TEST_F(ExtrasCommandsTest, ADryRunWithOutcomesStoresNothingAndSaysHowItWent) {
         << r.err;
     EXPECT_EQ(readAll(*demo / "validar-r.csv"),
               "\xEF\xBB\xBFPAIS,ABREV,,RESULTADO\r\nValidalandia,VAL,,CARGADO\r\n"
-              "Sin abreviatura,,,IGNORADO\tFALTA ALGUN CAMPO OBLIGATORIO\r\n");
+              "Sin abreviatura,,,IGNORADO\tFALTA ALGUN CAMPO OBLIGATORIO\r\n"
+              ",FIN,,NO LEIDO\r\nTras el fin,TF,,NO LEIDO\r\n");
     EXPECT_EQ(query("SELECT COUNT(*) FROM PAISES WHERE NOMBRE = 'Validalandia'"), (Rows{{"0"}}));
 }
 
 TEST_F(ExtrasCommandsTest, ACsvFileLoadsLikeAWorkbook) {
-    std::ofstream(*demo / "paises.csv", std::ios::binary) << "PAIS;ABREV;CLAVE\r\nCsvlandia;CSV;007\r\nTierra \xD1u;TN;\r\n";
+    std::ofstream(*demo / "paises.csv", std::ios::binary) << "PAIS;ABREV;CLAVE\r\nCsvlandia;CSV;CS7\r\nTierra \xD1u;TN;\r\n";
     Result r = run({"cargar", "paises", "paises.csv", "--encabezados"});
     EXPECT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(r.out, "TERMINADO\n");
