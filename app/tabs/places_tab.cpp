@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QListWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -22,7 +23,7 @@ constexpr int kTemplateRows = 4;
 
 // One of the blocks "País", "Estados", "Ciudades": the template and its two buttons.
 QGroupBox* block(const QString& title, const std::vector<std::string>& columns, QPushButton* download,
-                 QPushButton* load, QPushButton* templateButton, QWidget* parent) {
+                 QPushButton* load, QToolButton* templateButton, QWidget* parent) {
     auto* box = new QGroupBox(title, parent);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(download);

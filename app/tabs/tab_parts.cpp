@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCheckBox>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -61,26 +63,59 @@ QLabel* note(const QString& text, const QString& objectName, bool warning, QWidg
     return label;
 }
 
+ExtraCheckBox::ExtraCheckBox(const QString& text, const QString& objectName, QWidget* parent)
+    : QAbstractButton(parent) {
+    setText(text);
+    setObjectName(objectName);
+    setCheckable(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void ExtraCheckBox::initStyleOption(QStyleOptionButton* option) const {
+    option->initFrom(this);
+    option->text = text();
+    option->state |= isChecked() ? QStyle::State_On : QStyle::State_Off;
+    if (isDown()) option->state |= QStyle::State_Sunken;
+}
+
+QSize ExtraCheckBox::sizeHint() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QSize textSize = fontMetrics().size(Qt::TextShowMnemonic, text());
+    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this) +
+                          style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
+    return style()->sizeFromContents(QStyle::CT_CheckBox, &option,
+                                     QSize(textSize.width() + indicator, textSize.height()), this);
+}
+
+void ExtraCheckBox::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    painter.drawControl(QStyle::CE_CheckBox, option);
+}
+
 LoadExtrasControls::LoadExtrasControls(UserPort& port, const std::vector<std::string>* templateLines,
                                        bool offersDryRun, QWidget* parent)
     : QObject(parent), port_(port) {
     if (templateLines) templateButton = addTemplateButton(*templateLines, "btnDescargarPlantilla", parent);
-    dryRunBox = new QCheckBox("Solo validar (no guardar)", parent);
-    dryRunBox->setObjectName("cheSoloValidar");
+    dryRunBox = new ExtraCheckBox("Solo validar (no guardar)", "cheSoloValidar", parent);
     if (!offersDryRun) {
         dryRunBox->setEnabled(false);
         dryRunBox->setToolTip("Esta carga guarda antes de terminar: no se puede validar sin guardar.");
     }
-    outcomeBox = new QCheckBox("Guardar resultado por fila", parent);
-    outcomeBox->setObjectName("cheResultadoFila");
+    outcomeBox = new ExtraCheckBox("Guardar resultado por fila", "cheResultadoFila", parent);
     outcomeBox->setToolTip("Al terminar, guarda junto al libro una copia con la columna RESULTADO de cada fila.");
     summary = note("", "lResumenCarga", false, parent);
 }
 
-QPushButton* LoadExtrasControls::addTemplateButton(const std::vector<std::string>& templateLines,
+// A tool button: the template is no run, so it stays apart from the run buttons a run disables.
+QToolButton* LoadExtrasControls::addTemplateButton(const std::vector<std::string>& templateLines,
                                                    const QString& objectName, QWidget* parent) {
-    QPushButton* b = button("Descargar plantilla", objectName, parent);
-    connect(b, &QPushButton::clicked, this, [this, &templateLines] { downloadTemplate(templateLines); });
+    auto* b = new QToolButton(parent);
+    b->setText("Descargar plantilla");
+    b->setObjectName(objectName);
+    connect(b, &QToolButton::clicked, this, [this, &templateLines] { downloadTemplate(templateLines); });
     return b;
 }
 

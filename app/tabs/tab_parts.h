@@ -5,6 +5,7 @@
 #include "frame/load_log.h"
 #include "frame/user_port.h"
 
+#include <QAbstractButton>
 #include <QGroupBox>
 #include <QObject>
 #include <QString>
@@ -13,13 +14,14 @@
 #include <vector>
 
 class QButtonGroup;
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QStyleOptionButton;
+class QToolButton;
 class QWidget;
 class QLayout;
 
@@ -39,6 +41,23 @@ QPushButton* button(const QString& caption, const QString& objectName, QWidget* 
 // A fixed text that wraps; a warning shows in red.
 QLabel* note(const QString& text, const QString& objectName, bool warning, QWidget* parent);
 
+// A check box drawn and used as any other, but of its own type: the extras below are the
+// same on every tab and stay apart from the boxes of the tab's own options, which the tab
+// and its callers find by type.
+class ExtraCheckBox : public QAbstractButton {
+    Q_OBJECT
+public:
+    ExtraCheckBox(const QString& text, const QString& objectName, QWidget* parent);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+private:
+    void initStyleOption(QStyleOptionButton* option) const;
+};
+
 // What every loader tab adds to its own controls: "Descargar plantilla" beside
 // "Examinar", the boxes "Solo validar (no guardar)" and "Guardar resultado por fila", and
 // the summary line under the log. The tab places the widgets and runs its load through
@@ -51,16 +70,16 @@ public:
                        QWidget* parent);
 
     // A "Descargar plantilla" button for one of the tab's templates.
-    QPushButton* addTemplateButton(const std::vector<std::string>& templateLines, const QString& objectName,
+    QToolButton* addTemplateButton(const std::vector<std::string>& templateLines, const QString& objectName,
                                    QWidget* parent);
     // Runs `load` with the boxes' choices; the summary line shows how it went.
     void runLoad(const std::string& inputPath, const std::function<void()>& load);
     // Asks where and writes the template workbook.
     void downloadTemplate(const std::vector<std::string>& templateLines);
 
-    QPushButton* templateButton = nullptr;
-    QCheckBox* dryRunBox;
-    QCheckBox* outcomeBox;
+    QToolButton* templateButton = nullptr;
+    ExtraCheckBox* dryRunBox;
+    ExtraCheckBox* outcomeBox;
     QLabel* summary;
 
 private:

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace velmora;
@@ -26,13 +27,13 @@ class LoadExtrasTabsTest : public QObject {
 
     // The extras of one tab, known by their object names.
     static void checkExtras(QWidget* tab, bool dryRun) {
-        QVERIFY2(tab->findChild<QPushButton*>("btnDescargarPlantilla"), qPrintable(tab->objectName()));
-        auto* dry = tab->findChild<QCheckBox*>("cheSoloValidar");
+        QVERIFY2(tab->findChild<QAbstractButton*>("btnDescargarPlantilla"), qPrintable(tab->objectName()));
+        auto* dry = tab->findChild<QAbstractButton*>("cheSoloValidar");
         QVERIFY2(dry, qPrintable(tab->objectName()));
         QCOMPARE(dry->text(), QString("Solo validar (no guardar)"));
         QCOMPARE(dry->isEnabled(), dryRun);
         QCOMPARE(dry->toolTip().isEmpty(), dryRun);
-        auto* outcome = tab->findChild<QCheckBox*>("cheResultadoFila");
+        auto* outcome = tab->findChild<QAbstractButton*>("cheResultadoFila");
         QVERIFY2(outcome, qPrintable(tab->objectName()));
         QCOMPARE(outcome->text(), QString("Guardar resultado por fila"));
         QVERIFY(tab->findChild<QLabel*>("lResumenCarga"));
@@ -52,7 +53,7 @@ private slots:
         auto* places = w.window.findChild<PlacesTab*>();
         QVERIFY(places);
         for (const char* name : {"btnPlantillaPais", "btnPlantillaEdo", "btnPlantillaCD"})
-            QVERIFY(places->findChild<QPushButton*>(name));
+            QVERIFY(places->findChild<QAbstractButton*>(name));
         QVERIFY(places->extras->dryRunBox->isEnabled());
     }
 
