@@ -1,9 +1,12 @@
 // Loading 100,000 articles (every template column filled: lines repeating, 16 % tax,
 // list and minimum prices, reorder data, SAT key) through the article master load, workbook
-// reading included, against raw object-API inserts of the same rows in the same run.
+// reading included, against raw object-API inserts of the same rows in the same run; and
+// the same load from a CSV file of those rows and with the row-outcome copy, against the
+// plain load from .xlsx.
 #include "catalogs/articles/article_master.h"
 #include "data/script.h"
 #include "erp/creator.h"
+#include "frame/load_extras.h"
 #include "sheet/spreadsheet.h"
 
 #include "bench/bench_support.h"
@@ -270,8 +273,73 @@ void BM_ArticleMasterLoad(benchmark::State& state) {
     if (rawSeconds > 0) state.counters["ratio_to_raw"] = seconds / rawSeconds;
 }
 
+// ---- the same load from a CSV file, and with the row-outcome copy
+
+double xlsxSeconds = 0;  // the plain load of this run, for the ratios below
+
+// The benchmark workbook's rows saved as CSV, as read back by the loads.
+const std::string& csvFile() {
+    static const std::string path = [] {
+        sheet::Spreadsheet book;
+        book.OpenWorkbook(workbook());
+        sheet::TextTable rows;
+        for (int r = 1; r <= kArticles; ++r) {
+            rows.emplace_back();
+            for (uint32_t c = 0; c < 34; ++c) rows.back().push_back(book.CellText(sheet::ColumnLetters(c), r));
+        }
+        return bench::writeWorkbook(folder() / "articulos.csv", kArticles, 34, std::move(rows));
+    }();
+    return path;
+}
+
+// One article master load of `path`, timed; the outcome copy when `outcome` is not empty.
+double timedLoad(benchmark::State& state, const std::string& path, const std::string& outcome) {
+    state.PauseTiming();
+    Tdm dm;
+    dm.connectCompany(bench::localSettings(freshCompany()));
+    SilentPort port;
+    LoadLog log;
+    articles::ArticleMasterOptions options;
+    options.path = path;
+    LoadExtras extras;
+    extras.outcomePath = outcome;
+    ScopedLoadExtras scope(extras);
+    state.ResumeTiming();
+    auto start = std::chrono::steady_clock::now();
+    if (articles::loadArticles(dm, port, log, options) != RunResult::Completed) state.SkipWithError("the load failed");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (log.lines().size() != kGroups + kLines + 2) state.SkipWithError("a row was skipped");
+    return seconds;
+}
+
+void BM_ArticleLoadFromXlsx(benchmark::State& state) {
+    const std::string& path = workbook();
+    for (auto _ : state) xlsxSeconds = timedLoad(state, path, "");
+    state.SetItemsProcessed(state.iterations() * kArticles);
+}
+
+void BM_ArticleLoadFromCsv(benchmark::State& state) {
+    const std::string& path = csvFile();
+    double seconds = 0;
+    for (auto _ : state) seconds = timedLoad(state, path, "");
+    state.SetItemsProcessed(state.iterations() * kArticles);
+    if (xlsxSeconds > 0) state.counters["ratio_to_xlsx"] = seconds / xlsxSeconds;
+}
+
+void BM_ArticleLoadWithOutcomeCopy(benchmark::State& state) {
+    const std::string& path = workbook();
+    const std::string outcome = (folder() / "articulos_RESULTADO.xlsx").string();
+    double seconds = 0;
+    for (auto _ : state) seconds = timedLoad(state, path, outcome);
+    state.SetItemsProcessed(state.iterations() * kArticles);
+    if (xlsxSeconds > 0) state.counters["extra_pct"] = (seconds - xlsxSeconds) / xlsxSeconds * 100;
+}
+
 BENCHMARK(BM_ArticlesRawInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArticleMasterLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArticleLoadFromXlsx)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArticleLoadFromCsv)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArticleLoadWithOutcomeCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

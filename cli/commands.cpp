@@ -38,6 +38,11 @@
 
 namespace velmora::cli {
 
+bool offersDryRun(const LoadCommand& command) {
+    const bool policy = command.name.rfind("politica-", 0) == 0;
+    return !policy && command.name != "rfc-lco";
+}
+
 sheet::Date dateOption(const CommandLine& line) { return dateOption(line, "--fecha"); }
 
 sheet::Date dateOption(const CommandLine& line, const std::string& option) {

@@ -64,6 +64,9 @@ struct ImportCommand {
 };
 
 const std::vector<LoadCommand>& loadCommands();
+// False for the loads that commit before their end (the policies, the RFC LCO list):
+// "--validar" is a usage error for them.
+bool offersDryRun(const LoadCommand& command);
 const std::vector<ImportCommand>& importCommands();
 
 // --fecha DD/MM/AAAA, today without it; a text that is no such date is a usage error.

@@ -8,8 +8,11 @@
 #include "data/fb.h"
 #include "data/platform.h"
 #include "erp/demo.h"
+#include "frame/load_extras.h"
+#include "frame/template_workbook.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -21,7 +24,7 @@ namespace velmora::cli {
 namespace {
 
 const std::set<std::string> kValueOptions{"--perfil", "--datos",     "--servidor", "--empresa",
-                                          "--usuario", "--log",      "--responder"};
+                                          "--usuario", "--log",      "--responder", "--resultado"};
 
 const char* kConnectionHelp =
     "Conexión:\n"
@@ -59,9 +62,10 @@ std::string usageText() {
             "  empresas                         empresas que el usuario puede abrir\n"
             "  leer ARCHIVO                     cómo se lee un libro: filas de la región y sus celdas\n"
             "  cargar CARGA ARCHIVO [opciones]  carga un libro en la empresa\n"
-            "  descargar DESCARGA DESTINO       escribe un catálogo en un libro nuevo (.xlsx o .xls)\n"
+            "  descargar DESCARGA DESTINO       escribe un catálogo en un libro nuevo (.xlsx, .xls o .csv)\n"
+            "  plantilla CARGA DESTINO          escribe el libro plantilla de una carga (.xlsx, .xls o .csv)\n"
             "  importar DOCUMENTO ARCHIVO       crea un documento del ERP desde un libro y lo aplica\n"
-            "  exportar DOCUMENTO DESTINO       escribe documentos del ERP en un libro nuevo (.xlsx o .xls)\n\n"
+            "  exportar DOCUMENTO DESTINO       escribe documentos del ERP en un libro nuevo (.xlsx, .xls o .csv)\n\n"
             "Cargas:    ";
     for (const auto& c : loadCommands()) text << c.name << " ";
     text << "\nDescargas: ";
@@ -75,6 +79,8 @@ std::string usageText() {
          << "\nOpciones generales:\n"
             "  --log ARCHIVO       guarda el log de la carga (UTF-8, como \"Guardar log como...\")\n"
             "  --responder si|no   respuesta a las preguntas Sí/No (sin ella, se pregunta en la terminal)\n"
+            "  --validar           (cargar) recorre el libro completo y deshace todo al final: no guarda nada\n"
+            "  --resultado ARCHIVO (cargar) copia del libro con la columna RESULTADO de cada fila\n"
             "  -h, --help          esta ayuda; \"velmora-cli cargar CARGA --help\" describe una carga\n\n"
             "El log va a la salida estándar; los mensajes y la barra de progreso, a la de errores.\n"
             "Códigos de salida: 0 terminado, 1 falla, 2 uso incorrecto, 3 cancelado (Ctrl-C).\n";
@@ -101,7 +107,8 @@ void printLoadHelp(const LoadCommand& command) {
     if (command.takesFolder) return printFolderLoadHelp(command);
     std::cout << "Uso: velmora-cli [conexión] cargar " << command.name << " ARCHIVO";
     for (const OptionHelp& o : command.options) std::cout << " [" << o.name << (o.takesValue ? " VALOR" : "") << "]";
-    std::cout << " [--log ARCHIVO]\n\n" << command.description << "\n\nPlantilla (columnas del libro, (*) obligatoria):\n";
+    std::cout << " [--log ARCHIVO]" << (offersDryRun(command) ? " [--validar]" : "") << " [--resultado ARCHIVO]\n\n"
+              << command.description << "\n\nPlantilla (columnas del libro, (*) obligatoria):\n";
     // Templates that name their own columns ("[A] ...") are shown as the tab lists them, hints included.
     const bool lettered = std::any_of(command.templateColumns.begin(), command.templateColumns.end(),
                                       [](const std::string& line) { return line.rfind("[", 0) == 0; });
@@ -112,7 +119,10 @@ void printLoadHelp(const LoadCommand& command) {
     }
     std::cout << "\nOpciones:\n";
     printOptions(command.options);
-    std::cout << "  --log ARCHIVO         guarda el log como \"Guardar log como...\"\n\n" << kConnectionHelp;
+    std::cout << "  --log ARCHIVO         guarda el log como \"Guardar log como...\"\n";
+    if (offersDryRun(command))
+        std::cout << "  --validar             recorre el libro completo y deshace todo al final: no guarda nada\n";
+    std::cout << "  --resultado ARCHIVO   copia del libro con la columna RESULTADO de cada fila\n\n" << kConnectionHelp;
 }
 
 // The downloads and the document exports ("exportar") share their command shape.
@@ -134,7 +144,7 @@ void printDownloadHelp(const DownloadCommand& command, const WriteVerb& verb) {
                   << command.description << "\n";
     else
         std::cout << "Uso: velmora-cli [conexión] " << verb.verb << " " << command.name << " DESTINO\n\n"
-                  << command.description << "\nDESTINO termina en .xlsx o .xls; un archivo existente se reemplaza.\n";
+                  << command.description << "\nDESTINO termina en .xlsx, .xls o .csv; un archivo existente se reemplaza.\n";
     if (!command.options.empty()) {
         std::cout << "\nOpciones:\n";
         printOptions(command.options);
@@ -237,16 +247,68 @@ void requireOptions(const CommandLine& line, const std::vector<OptionHelp>& opti
 
 // The --log file must be writable before the run starts: a log that cannot be written
 // afterwards would only be a warning, with the rows already stored.
-void checkLogTarget(const std::string& path) {
+void checkLogTarget(const std::string& path, const std::string& option = "--log") {
     namespace fs = std::filesystem;
     const fs::path file(path);
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     std::error_code error;
-    if (!fs::is_directory(folder, error)) throw UsageError{"--log: no existe la carpeta " + folder.string()};
-    if (fs::is_directory(file, error)) throw UsageError{"--log: " + path + " es una carpeta"};
+    if (!fs::is_directory(folder, error)) throw UsageError{option + ": no existe la carpeta " + folder.string()};
+    if (fs::is_directory(file, error)) throw UsageError{option + ": " + path + " es una carpeta"};
     const bool existed = fs::exists(file, error);
-    if (!std::ofstream(file, std::ios::app)) throw UsageError{"--log: no se puede crear el archivo " + path};
+    if (!std::ofstream(file, std::ios::app)) throw UsageError{option + ": no se puede crear el archivo " + path};
     if (!existed) fs::remove(file, error);
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    if (text.size() < end.size()) return false;
+    std::string tail = text.substr(text.size() - end.size());
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == end;
+}
+
+// Every workbook the program writes is .xlsx, .xls or .csv; any other name is refused
+// before anything opens.
+void checkWorkbookTarget(const std::string& what, const std::string& path) {
+    if (!endsWith(path, ".xlsx") && !endsWith(path, ".xls") && !endsWith(path, ".csv"))
+        throw UsageError{what + " debe terminar en .xlsx, .xls o .csv: " + path};
+}
+
+// --validar and --resultado of a load, checked before anything opens.
+LoadExtras loadExtras(const CommandLine& line, const LoadCommand& command) {
+    LoadExtras extras;
+    extras.dryRun = line.flag("--validar");
+    if (extras.dryRun && !offersDryRun(command))
+        throw UsageError{"La carga " + command.name + " guarda antes de terminar: no admite --validar"};
+    if (auto outcome = line.value("--resultado")) {
+        checkWorkbookTarget("--resultado", *outcome);
+        checkLogTarget(*outcome, "--resultado");
+        extras.outcomePath = *outcome;
+    }
+    return extras;
+}
+
+void printSummary() {
+    if (const auto& summary = lastLoadSummary()) std::cerr << summary->text() << "\n";
+}
+
+int runTemplateCommand(const CommandLine& line) {
+    if (line.words.size() < 2) throw UsageError{"Falta la CARGA: velmora-cli plantilla CARGA DESTINO"};
+    const LoadCommand* command = find(loadCommands(), line.words[1]);
+    if (!command || command->takesFolder) throw UsageError{"Carga desconocida: " + line.words[1]};
+    if (line.help) {
+        std::cout << "Uso: velmora-cli plantilla " << command->name << " DESTINO\n\n"
+                  << "Escribe un libro con los encabezados de la plantilla de la carga: las columnas obligatorias\n"
+                     "en negritas sobre fondo amarillo, los valores admitidos como notas (.xlsx).\n"
+                     "DESTINO termina en .xlsx, .xls o .csv; un archivo existente se reemplaza.\n";
+        return kExitOk;
+    }
+    allowOnly(line, {});
+    if (line.words.size() != 3) throw UsageError{"Uso: velmora-cli plantilla " + command->name + " DESTINO"};
+    checkWorkbookTarget("DESTINO", line.words[2]);
+    checkLogTarget(line.words[2], "DESTINO");
+    writeTemplateWorkbook(line.words[2], command->templateColumns);
+    std::cerr << "Plantilla guardada en: " << line.words[2] << "\n";
+    return kExitOk;
 }
 
 int runLoad(const CommandLine& line, TerminalPort& port) {
@@ -264,11 +326,12 @@ int runLoad(const CommandLine& line, TerminalPort& port) {
                          "encabezados y la fila 1 se lee como dato."};
     // A load from a folder shows its log and saves none.
     allowOnly(line, optionNames(command->options, command->takesFolder ? std::set<std::string>{"--responder"}
-                                                                       : std::set<std::string>{"--log", "--responder"}));
+                                                                       : std::set<std::string>{"--log", "--responder", "--validar", "--resultado"}));
     if (line.words.size() != 3)
         throw UsageError{"Uso: velmora-cli cargar " + command->name + (command->takesFolder ? " CARPETA" : " ARCHIVO")};
     requireOptions(line, command->options);
     if (command->checkOptions) command->checkOptions(line);
+    const LoadExtras extras = loadExtras(line, *command);
     const LoadRequest request{line.words[2], line.flag("--encabezados")};
     if (command->warning) {
         if (auto warning = command->warning(request, line)) {
@@ -289,7 +352,10 @@ int runLoad(const CommandLine& line, TerminalPort& port) {
     LoadLog log;
     log.onLine([](const std::string& text) { std::cout << text << "\n"; });
     cancelOnInterrupt();
-    return exitCode(command->run(dm, port, log, request, line));
+    ScopedLoadExtras scope(extras);
+    const RunResult result = command->run(dm, port, log, request, line);
+    printSummary();
+    return exitCode(result);
 }
 
 int runDownloadCommand(const CommandLine& line, TerminalPort& port, const WriteVerb& verb = kDownloadVerb) {
@@ -306,6 +372,7 @@ int runDownloadCommand(const CommandLine& line, TerminalPort& port, const WriteV
                          (command->takesFolder ? " CARPETA" : " DESTINO")};
     requireOptions(line, command->options);
     if (command->checkOptions) command->checkOptions(line);
+    if (!command->takesFolder) checkWorkbookTarget("DESTINO", line.words[2]);
     port.setAnswer(answerOption(line));
     // A download into a folder asks for no target file.
     if (!command->takesFolder) port.setSaveFile("Guardar archivo como...", line.words[2]);
@@ -360,6 +427,7 @@ int run(const std::vector<std::string>& args) {
         if (command == "empresas") return runCompanies(line, port);
         if (command == "cargar") return runLoad(line, port);
         if (command == "descargar") return runDownloadCommand(line, port);
+        if (command == "plantilla") return runTemplateCommand(line);
         if (command == "importar") return runImportCommand(line, port);
         if (command == "exportar") return runDownloadCommand(line, port, kExportVerb);
         throw UsageError{"Comando desconocido: " + command};

@@ -105,7 +105,7 @@ int recordCount(Tdm& dm, db::Transaction& transaction, const Download& download)
 DownloadResult runDownload(Tdm& dm, UserPort& port, const Download& download) {
     if (download.lowersCancelFlag) cancelFlag().lower();
     if (download.choicesFirst && !download.choicesFirst()) return DownloadResult::Stopped;
-    auto target = port.chooseSaveFile({"Guardar archivo como...", "Excel|*.xls|Excel XLSX|*.xlsx", "xlsx", ""});
+    auto target = port.chooseSaveFile({"Guardar archivo como...", "Excel|*.xls|Excel XLSX|*.xlsx|Archivos CSV|*.csv", "xlsx", ""});
     if (!target) {
         port.message("Se cancela el proceso por no seleccionar una ruta valida", "", Icon::Information);
         return DownloadResult::NoTarget;

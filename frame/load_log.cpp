@@ -4,11 +4,15 @@ namespace velmora {
 
 void LoadLog::clear() {
     lines_.clear();
+    rows_.clear();
     if (clearListener_) clearListener_();
 }
 
-void LoadLog::add(const std::string& line) {
+void LoadLog::add(const std::string& line) { add(line, row_); }
+
+void LoadLog::add(const std::string& line, int row) {
     lines_.push_back(line);
+    rows_.push_back(row);
     if (lineListener_) lineListener_(line);
 }
 
@@ -22,19 +26,19 @@ std::string LoadLog::text() const {
 }
 
 void LoadLog::ignored(int row, const std::string& reason) {
-    add("IGNORADO\tLINEA: " + std::to_string(row) + "\t" + reason);
+    add("IGNORADO\tLINEA: " + std::to_string(row) + "\t" + reason, row);
 }
 
 void LoadLog::ignored(const std::string& name, int row, const std::string& reason) {
-    add("IGNORADO\t" + name + "\tLINEA: " + std::to_string(row) + "\t" + reason);
+    add("IGNORADO\t" + name + "\tLINEA: " + std::to_string(row) + "\t" + reason, row);
 }
 
 void LoadLog::modified(int row, const std::string& reason) {
-    add("MODIFICADO\tLINEA: " + std::to_string(row) + "\t" + reason);
+    add("MODIFICADO\tLINEA: " + std::to_string(row) + "\t" + reason, row);
 }
 
 void LoadLog::error(int row, const std::string& reason) {
-    add("ERROR\tLINEA: " + std::to_string(row) + "\t" + reason);
+    add("ERROR\tLINEA: " + std::to_string(row) + "\t" + reason, row);
 }
 
 }  // namespace velmora

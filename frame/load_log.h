@@ -15,6 +15,11 @@ public:
     void clear();
     void add(const std::string& line);
     const std::vector<std::string>& lines() const { return lines_; }
+    // The worksheet row each line belongs to (0: none), in the order of lines().
+    const std::vector<int>& lineRows() const { return rows_; }
+    // The row the lines added from now on belong to, unless a row shape names its own;
+    // the row loader sets it while it handles a row.
+    void setRow(int row) { row_ = row; }
     // The lines joined by CR LF, as a text box holds them.
     std::string text() const;
 
@@ -28,7 +33,11 @@ public:
     void error(int row, const std::string& reason);
 
 private:
+    void add(const std::string& line, int row);
+
     std::vector<std::string> lines_;
+    std::vector<int> rows_;
+    int row_ = 0;
     std::function<void()> clearListener_;
     Listener lineListener_;
 };

@@ -2,12 +2,15 @@
 
 #include "data/latin1.h"
 #include "data/platform.h"
+#include "frame/load_extras.h"
 #include "frame/log_files.h"
 #include "frame/row_checks.h"
+#include "sheet/cells.h"
 #include "sheet/spreadsheet.h"
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 
@@ -157,6 +160,12 @@ public:
 
     RunResult execute(const LoadRequest& request) {
         if (settings_.watchesCancel) cancelFlag().lower();
+        setLastLoadSummary(std::nullopt);
+        if (dryRun_ && !offersDryRun(settings_.loader)) {
+            port_.message(std::string("La carga \"") + settings_.tab + "\" guarda antes de terminar; no admite validar sin guardar.",
+                          "Quorva", Icon::Warning);
+            return RunResult::Stopped;
+        }
         if (work_.clearsLogBeforeChecks()) log_.clear();
         if (auto warning = work_.precondition()) {
             port_.message(*warning, "Quorva", Icon::Warning);
@@ -165,6 +174,7 @@ public:
         try {
             work_.readChoices();
             log_.clear();
+            log_.setRow(0);
             work_.start(log_);
             return walk(request);
         } catch (const std::exception& e) {
@@ -175,16 +185,19 @@ public:
     // The steps a loader may order its own way.
     LoadLog& log() override { return log_; }
     int currentRow() const override { return current_; }
-    void addFinished() override { log_.add("TERMINADO"); }
+    void addFinished() override { log_.add(dryRun_ ? kDryRunFinished : "TERMINADO"); }
     void offerLogSave() override { velmora::offerLogSave(port_, log_, settings_.logName); }
     void saveLogDirectly() override { velmora::saveLogDirectly(port_, log_, settings_.logName); }
-    void showFinalBox() override { port_.message("TERMINADO", "EXPORTACION", Icon::Information); }
+    void showFinalBox() override {
+        port_.message(dryRun_ ? kDryRunBox : "TERMINADO", "EXPORTACION", Icon::Information);
+    }
     void showFailureBox(const std::string& text) override { showFailure(port_, text); }
     void quitSpreadsheet() override {
         if (opened_) workbook_.QuitSpreadsheet();
         opened_ = false;
     }
     void commitIfActive() override {
+        if (dryRun_) return rollback();
         if (transaction_.active()) transaction_.commit();
     }
     void rollback() override {
@@ -198,6 +211,7 @@ public:
 
 private:
     RunResult walk(const LoadRequest& request) {
+        path_ = request.path;
         workbook_.OpenWorkbook(request.path);
         opened_ = true;
         port_.setProgressMaximum(workbook_.RegionRowCount());
@@ -208,13 +222,17 @@ private:
         const int rows = work_.beforeRows(log_) ? workbook_.RegionRowCount() : 0;
         // A tab without a header box reads row 1 as data, whatever the request says.
         const bool header = request.header && settings_.headerBox;
+        header_ = header;
         for (int n = 1; n <= rows; ++n) {
             current_ = n;
             if ((settings_.watchesCancel || cancelFlag().terminating()) && cancelFlag().raised()) return cancelled();
             if (!(header && n == 1)) {
                 Row row = read(n);
                 if (work_.endsAtEmptyKey() && row[work_.keyColumn()].empty()) break;
+                lastHandled_ = n;
+                log_.setRow(n);
                 checkAndHandle(row);
+                log_.setRow(0);
             }
             port_.setProgressPosition(n);
             port_.processEvents();
@@ -222,7 +240,36 @@ private:
         sendQueuedRows();
         work_.finish(log_);
         work_.complete(*this);
+        afterCompletion();
         return RunResult::Completed;
+    }
+
+    // The outcome copy and the summary of a completed run. The rows are stored by now:
+    // a copy that cannot be written is a warning, not a failure.
+    void afterCompletion() {
+        WalkRows walk{header_, lastHandled_, outcomeColumn()};
+        if (!extras_.outcomePath.empty()) {
+            try {
+                writeOutcomeCopy(path_, extras_.outcomePath, log_, walk);
+            } catch (const std::exception& e) {
+                log_.add(std::string("NO SE ESCRIBIO EL RESULTADO POR FILA: ") + e.what());
+                port_.message(std::string("No se pudo guardar el resultado por fila: ") + e.what(), "Quorva",
+                              Icon::Warning);
+            }
+        }
+        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - started_;
+        setLastLoadSummary(summarize(log_, walk, taken.count(), dryRun_));
+    }
+
+    int outcomeColumn() const {
+        int after = 0;
+        for (const std::string& letters : columns_)
+            after = std::max(after, static_cast<int>(sheet::ColumnFromLetters(letters)) + 1);
+        return after;
+    }
+
+    void sayOutcomeNotWritten() {
+        if (!extras_.outcomePath.empty()) log_.add("NO SE ESCRIBIO EL RESULTADO POR FILA: EL PROCESO NO TERMINO");
     }
 
     Row read(int n) const {
@@ -285,6 +332,7 @@ private:
         } else {
             log_.add("PROCESO CANCELADO POR EL USAURIO.");
         }
+        sayOutcomeNotWritten();
         port_.message("CANCELADO", "EXPORTACION", Icon::Information);
         quitSpreadsheet();
         hideProgress();
@@ -292,6 +340,7 @@ private:
     }
 
     RunResult failed(const std::string& text) {
+        log_.setRow(0);
         try {
             work_.fail(*this, text);
         } catch (const std::exception& e) {
@@ -299,6 +348,7 @@ private:
             // written): the run still ends rolled back, with both texts shown.
             standardFailure(*this, text + "\r" + e.what());
         }
+        sayOutcomeNotWritten();
         return RunResult::Failed;
     }
 
@@ -313,6 +363,12 @@ private:
     sheet::Spreadsheet workbook_;
     bool opened_ = false;
     int current_ = 0;
+    const LoadExtras extras_ = currentLoadExtras();
+    const bool dryRun_ = extras_.dryRun;
+    const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    std::string path_;
+    bool header_ = false;
+    int lastHandled_ = 0;
 };
 
 }  // namespace

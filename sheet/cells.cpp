@@ -162,6 +162,14 @@ std::string SheetCells::cellText(uint32_t row, uint32_t column, const Regional& 
     return {};
 }
 
+std::string SheetCells::typedText(uint32_t row, uint32_t column, const Regional& regional) const {
+    const CellValue* c = find(row, column);
+    if (!c) return {};
+    const bool literal = c->kind == ValueKind::Text || c->kind == ValueKind::Error || c->kind == ValueKind::Boolean;
+    std::string text = cellText(row, column, regional);
+    return literal && !text.empty() ? "'" + text : text;
+}
+
 std::string ColumnLetters(uint32_t column) {
     std::string letters;
     for (uint32_t n = column + 1; n > 0; n = (n - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));

@@ -77,6 +77,9 @@ public:
     };
     Region region() const;
     std::string cellText(uint32_t row, uint32_t column, const Regional& regional) const;
+    // The text that writes the cell back as the same kind of value: a text cell's text
+    // behind the apostrophe that keeps it literal, a number or date as shown.
+    std::string typedText(uint32_t row, uint32_t column, const Regional& regional) const;
 
 private:
     void add(CellValue cell);

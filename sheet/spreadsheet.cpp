@@ -1,5 +1,6 @@
 #include "sheet/spreadsheet.h"
 
+#include "sheet/csv.h"
 #include "sheet/error.h"
 
 #include <filesystem>
@@ -43,6 +44,14 @@ std::string Spreadsheet::CellText(std::string_view letters, long row) const {
     return sheet.cellText(static_cast<uint32_t>(row), column, regional_);
 }
 
+std::string Spreadsheet::CellTypedText(std::string_view letters, long row) const {
+    const SheetCells& sheet = openSheet();
+    uint32_t column = ColumnFromLetters(letters);
+    if (row < 1 || row > static_cast<long>(kMaxRows))
+        throw SheetError("Fila no válida: " + std::to_string(row));
+    return sheet.typedText(static_cast<uint32_t>(row), column, regional_);
+}
+
 void Spreadsheet::NewWorkbook() { block_.emplace(); }
 
 WrittenBlock& Spreadsheet::newBlock() {
@@ -81,7 +90,8 @@ void Spreadsheet::SaveWorkbookAs(const std::string& path) {
     const WrittenBlock& block = newBlock();
     if (path.empty()) throw SheetError("No se indicó dónde guardar el libro");
     checkTarget(path);
-    if (hasXlsExtension(path)) WriteXls(path, block, regional_);
+    if (HasCsvExtension(path)) WriteCsv(path, block, regional_);
+    else if (hasXlsExtension(path)) WriteXls(path, block, regional_);
     else WriteXlsx(path, block, regional_);
 }
 

@@ -5,7 +5,7 @@
 // a SheetError whose text is meant for the user.
 //
 //     sheet::Spreadsheet book;                        // regional settings of the process
-//     book.OpenWorkbook("clientes.xlsx");             // .xlsx or .xls, told by content
+//     book.OpenWorkbook("clientes.xlsx");             // .xlsx or .xls by content, or .csv
 //     for (long row = 2; row <= book.RegionRowCount(); ++row)
 //         std::string name = book.CellText("A", row); // the text the cell shows
 //     book.QuitSpreadsheet();
@@ -31,7 +31,8 @@ class Spreadsheet {
 public:
     explicit Spreadsheet(const Regional& regional = Regional::current(), ReadLimits limits = {});
 
-    // Reading: the active sheet of the workbook at `path` (.xls or .xlsx, by content).
+    // Reading: the active sheet of the workbook at `path` (.xls or .xlsx, by content;
+    // a name ending in .csv is read as a CSV file).
     void OpenWorkbook(const std::string& path);
     // Rows of the current region around A1; rows after a wholly empty row never count.
     int RegionRowCount() const;
@@ -39,9 +40,11 @@ public:
     int RegionColumnCount() const;
     // The cell's value as text: column letters in either case, row from 1.
     std::string CellText(std::string_view letters, long row) const;
+    // The cell as WriteBlock takes it back to the same kind (a text keeps its apostrophe).
+    std::string CellTypedText(std::string_view letters, long row) const;
 
     // Writing: a new workbook, one block of texts from A1, fitted columns,
-    // saved in the format of the target's extension (.xls, else .xlsx).
+    // saved in the format of the target's extension (.xls, .csv, else .xlsx).
     void NewWorkbook();
     void WriteBlock(int rows, int columns, TextTable table);
     void AutoFitColumns();

@@ -37,6 +37,19 @@ std::vector<double> FittedWidths(const WrittenBlock& block, const Regional& regi
 inline constexpr size_t kMaxCellCharacters = 32767;
 
 void WriteXlsx(const std::string& path, const WrittenBlock& block, const Regional& regional);
+
+// One column of a template workbook's header row.
+struct HeaderCell {
+    std::string caption;
+    bool required = false;  // bold on a light yellow fill
+    std::string comment;    // the column's value hints, as a note on its header cell
+    bool operator==(const HeaderCell&) const = default;
+};
+
+// A workbook whose only row is `header`, in the format of the target's extension:
+// .xlsx with the required columns marked, notes, fitted widths and the row frozen;
+// .xls and .csv with the captions alone.
+void WriteTemplate(const std::string& path, const std::vector<HeaderCell>& header, const Regional& regional);
 void WriteXls(const std::string& path, const WrittenBlock& block, const Regional& regional);
 
 }  // namespace velmora::sheet

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "sheet/cfb.h"
+#include "sheet/csv.h"
 #include "sheet/error.h"
 #include "sheet/number_format.h"
 #include "sheet/readers.h"
@@ -676,6 +677,7 @@ WorkbookFormat DetectFormat(const std::string& path) {
 }
 
 SheetCells ReadWorkbook(const std::string& path, const ReadLimits& limits) {
+    if (HasCsvExtension(path)) return ReadCsv(path, limits);
     switch (DetectFormat(path)) {
         case WorkbookFormat::Xlsx: return ReadXlsx(path, limits);
         case WorkbookFormat::Xls: return ReadXls(path, limits);

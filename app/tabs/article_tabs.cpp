@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -73,10 +74,12 @@ ArticleLoaderTab::ArticleLoaderTab(const ArticleTabDescription& description, App
     pathField->setObjectName(description.pathField);
     browseButton = button(QString::fromUtf8(description.browse.caption), description.browse.objectName, this);
     logBox = velmora::logBox(log, description.logBox, this);
+    extras = new LoadExtrasControls(context.port, description.templateLines, description.offersDryRun, this);
 
     auto* path = new QHBoxLayout;
     path->addWidget(pathField, 1);
     path->addWidget(browseButton);
+    path->addWidget(extras->templateButton);
     auto* middle = new QHBoxLayout;
     middle->addLayout(templateColumn(), 1);
     middle->addWidget(optionsColumn());
@@ -88,6 +91,7 @@ ArticleLoaderTab::ArticleLoaderTab(const ArticleTabDescription& description, App
         if (n.place == TabNote::AboveLog) layout->addWidget(note(QString::fromUtf8(n.text), n.objectName, n.warning, this));
     layout->addWidget(new QLabel("Log", this));
     layout->addWidget(logBox, 2);
+    layout->addWidget(extras->summary);
 
     connect(browseButton, &QPushButton::clicked, this, [this] { browseClick(); });
 }
@@ -131,18 +135,25 @@ QWidget* ArticleLoaderTab::optionsColumn() {
         options->addWidget(boxes.back());
     }
     addNotes(TabNote::AfterBoxes);
+    options->addWidget(extras->dryRunBox);
+    options->addWidget(extras->outcomeBox);
     options->addStretch();
     for (const RunButton& d : description_.downloads) downloadButtons.push_back(runButton(d));
     for (QPushButton* b : downloadButtons) options->addWidget(b);
-    loadButton = runButton(description_.load);
+    loadButton = runButton(description_.load, true);
     options->addWidget(loadButton);
     return column;
 }
 
-QPushButton* ArticleLoaderTab::runButton(const RunButton& run) {
+QPushButton* ArticleLoaderTab::runButton(const RunButton& run, bool load) {
     QPushButton* b = button(QString::fromUtf8(run.control.caption), run.control.objectName, this);
     host_.registerRunButton(b);
-    connect(b, &QPushButton::clicked, this, [this, work = run.run] { host_.runExclusive([this, &work] { work(*this); }); });
+    connect(b, &QPushButton::clicked, this, [this, work = run.run, load] {
+        host_.runExclusive([this, &work, load] {
+            if (!load) return work(*this);
+            extras->runLoad(pathField->text().toStdString(), [this, &work] { work(*this); });
+        });
+    });
     return b;
 }
 

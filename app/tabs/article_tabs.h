@@ -26,6 +26,7 @@ class QPushButton;
 namespace velmora {
 
 class ArticleLoaderTab;
+class LoadExtrasControls;
 class RadioGroup;
 
 struct NamedControl {
@@ -77,6 +78,7 @@ struct ArticleTabDescription {
     RunButton load;
     std::vector<RunButton> downloads;
     const char* logBox;
+    bool offersDryRun = true;  // false: the load commits before its end
 };
 
 class ArticleLoaderTab : public QWidget {
@@ -103,6 +105,7 @@ public:
     QPushButton *browseButton, *loadButton;
     std::vector<QPushButton*> downloadButtons;
     QPlainTextEdit* logBox;
+    LoadExtrasControls* extras;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -110,7 +113,7 @@ protected:
 private:
     QLayout* templateColumn();
     QWidget* optionsColumn();
-    QPushButton* runButton(const RunButton& run);
+    QPushButton* runButton(const RunButton& run, bool load = false);
 
     ArticleTabDescription description_;
     RunHost& host_;

@@ -68,7 +68,8 @@ QWidget* makeRfcLcoTab(AppContext& context, RunHost& host, QWidget* parent) {
                   }},
          .downloads = {{{"btnDescargarLCO", "Descargar LCO"},
                         [](ArticleLoaderTab& tab) { partners::downloadRfcLco(tab.context.dm, tab.context.port); }}},
-         .logBox = "mLogLCO"},
+         .logBox = "mLogLCO",
+         .offersDryRun = false},
         context, host, parent);
 }
 

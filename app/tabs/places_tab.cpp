@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QListWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -22,11 +23,12 @@ constexpr int kTemplateRows = 4;
 
 // One of the blocks "País", "Estados", "Ciudades": the template and its two buttons.
 QGroupBox* block(const QString& title, const std::vector<std::string>& columns, QPushButton* download,
-                 QPushButton* load, QWidget* parent) {
+                 QPushButton* load, QToolButton* templateButton, QWidget* parent) {
     auto* box = new QGroupBox(title, parent);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(download);
     buttons->addWidget(load);
+    buttons->addWidget(templateButton);
     auto* list = templateList(columns, box);
     list->setFixedHeight(list->sizeHintForRow(0) * kTemplateRows + 2 * list->frameWidth() + 4);
     auto* layout = new QVBoxLayout(box);
@@ -52,21 +54,34 @@ PlacesTab::PlacesTab(AppContext& context, RunHost& host, QWidget* parent)
     btnDescargaCD = button("Descargar", "btnDescargaCD", this);
     btnCargaCD = button("Cargar", "btnCargaCD", this);
     mLogPEC = logBox(log_, "mLogPEC", this);
+    extras = new LoadExtrasControls(context.port, nullptr, true, this);
 
     auto* path = new QHBoxLayout;
     path->addWidget(edRutaPEC, 1);
     path->addWidget(btnExaminaPEC);
     auto* blocks = new QHBoxLayout;
-    blocks->addWidget(block("País", places::kCountryTemplate, btnDescargaPais, btnCargaPaises, this));
-    blocks->addWidget(block("Estados", places::kStateTemplate, btnDescargaEdo, btnCargaEdo, this));
-    blocks->addWidget(block("Ciudades", places::kCityTemplate, btnDescargaCD, btnCargaCD, this));
+    auto templateButton = [this](const std::vector<std::string>& lines, const char* name) {
+        return extras->addTemplateButton(lines, name, this);
+    };
+    blocks->addWidget(block("País", places::kCountryTemplate, btnDescargaPais, btnCargaPaises,
+                            templateButton(places::kCountryTemplate, "btnPlantillaPais"), this));
+    blocks->addWidget(block("Estados", places::kStateTemplate, btnDescargaEdo, btnCargaEdo,
+                            templateButton(places::kStateTemplate, "btnPlantillaEdo"), this));
+    blocks->addWidget(block("Ciudades", places::kCityTemplate, btnDescargaCD, btnCargaCD,
+                            templateButton(places::kCityTemplate, "btnPlantillaCD"), this));
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(cheEncabezadoPEC);
+    boxes->addWidget(extras->dryRunBox);
+    boxes->addWidget(extras->outcomeBox);
+    boxes->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Ruta del archivo de Excel", this));
     layout->addLayout(path);
-    layout->addWidget(cheEncabezadoPEC);
+    layout->addLayout(boxes);
     layout->addLayout(blocks);
     layout->addWidget(new QLabel("Log", this));
     layout->addWidget(mLogPEC, 1);
+    layout->addWidget(extras->summary);
 
     for (QPushButton* b : {btnDescargaPais, btnCargaPaises, btnDescargaEdo, btnCargaEdo, btnDescargaCD, btnCargaCD})
         host_.registerRunButton(b);
@@ -83,17 +98,17 @@ LoadRequest PlacesTab::request() const { return {edRutaPEC->text().toStdString()
 
 void PlacesTab::btnExaminaPECClick() { chooseWorkbook(context_.port, edRutaPEC); }
 
-void PlacesTab::btnCargaPaisesClick() {
-    host_.runExclusive([this] { places::loadCountries(context_.dm, context_.port, log_, request()); });
+void PlacesTab::runLoad(RunResult (*load)(Tdm&, UserPort&, LoadLog&, const LoadRequest&)) {
+    host_.runExclusive([this, load] {
+        extras->runLoad(edRutaPEC->text().toStdString(), [&] { load(context_.dm, context_.port, log_, request()); });
+    });
 }
 
-void PlacesTab::btnCargaEdoClick() {
-    host_.runExclusive([this] { places::loadStates(context_.dm, context_.port, log_, request()); });
-}
+void PlacesTab::btnCargaPaisesClick() { runLoad(places::loadCountries); }
 
-void PlacesTab::btnCargaCDClick() {
-    host_.runExclusive([this] { places::loadCities(context_.dm, context_.port, log_, request()); });
-}
+void PlacesTab::btnCargaEdoClick() { runLoad(places::loadStates); }
+
+void PlacesTab::btnCargaCDClick() { runLoad(places::loadCities); }
 
 void PlacesTab::btnDescargaPaisClick() {
     host_.runExclusive([this] { places::downloadCountries(context_.dm, context_.port); });

@@ -10,11 +10,14 @@
 #include <QWidget>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace velmora {
+
+class LoadExtrasControls;
 
 class PlacesTab : public QWidget {
     Q_OBJECT
@@ -36,9 +39,11 @@ public:
     QPushButton *btnDescargaEdo, *btnCargaEdo;
     QPushButton *btnDescargaCD, *btnCargaCD;
     QPlainTextEdit* mLogPEC;
+    LoadExtrasControls* extras;
 
 private:
     LoadRequest request() const;
+    void runLoad(RunResult (*load)(Tdm&, UserPort&, LoadLog&, const LoadRequest&));
 
     AppContext& context_;
     RunHost& host_;

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -135,18 +136,27 @@ void PolicyPage::addLoadControls(const char* pathName, const char* browseName, c
 
     loadButton = button(loadCaption, loadName, this);
     logView = logBox(log_, logName, this);
+    extras = new LoadExtrasControls(context_.port, &templateLines, false, this);
+    path->addWidget(extras->templateButton);
 
     layout_->addWidget(pathLabel);
     layout_->addLayout(path);
     layout_->addWidget(new QLabel(captions::kTemplate, this));
     layout_->addWidget(list);
     layout_->addWidget(new QLabel(captions::kRequired, this));
+    layout_->addWidget(extras->dryRunBox);
+    layout_->addWidget(extras->outcomeBox);
     layout_->addWidget(loadButton, 0, Qt::AlignLeft);
     layout_->addWidget(new QLabel(captions::kLog, this));
     layout_->addWidget(logView, 1);
+    layout_->addWidget(extras->summary);
 
     host_.registerRunButton(loadButton);
     connect(browseButton, &QPushButton::clicked, this, [this] { chooseWorkbook(context_.port, pathField); });
+}
+
+void PolicyPage::runLoad(const std::function<void()>& load) {
+    host_.runExclusive([this, load] { extras->runLoad(textOf(pathField), load); });
 }
 
 QCheckBox* PolicyPage::folderBox(const char* objectName) const {
@@ -225,7 +235,7 @@ void PromotionPage::tabPoliticaPromoShow() {
 }
 
 void PromotionPage::btnCargaPolPromoClick() {
-    host_.runExclusive([this] {
+    runLoad([this] {
         policies::PromotionOptions o;
         o.policy = request(edNomPromo);
         // The list of price lists is read again; the choice stays.
@@ -282,7 +292,7 @@ void VolumePage::tabPoliticaVolumenShow() {
 }
 
 void VolumePage::btnCargarPoliticaVolClick() {
-    host_.runExclusive([this] {
+    runLoad([this] {
         policies::VolumeOptions o;
         o.policy = request(edPoliticaVol);
         o.validity = cheVigenciaVol->isChecked();
@@ -342,7 +352,7 @@ void ClientPolicyPage::tabPoliticaClienteShow() {
 }
 
 void ClientPolicyPage::btnCargarPolClienteClick() {
-    host_.runExclusive([this] {
+    runLoad([this] {
         policies::ClientPolicyOptions o;
         o.policy = request(edPolCliente);
         // The two lists are read again; the choices stay.
@@ -380,7 +390,7 @@ ArticlePolicyPage::ArticlePolicyPage(AppContext& context, RunHost& host, QWidget
 }
 
 void ArticlePolicyPage::btnGuardarPolArtClick() {
-    host_.runExclusive([this] {
+    runLoad([this] {
         policies::ArticlePolicyOptions o{request(edPoliticaArticulo), textOf(edDsctoGralArt),
                                          cheExclusivaArt->isChecked()};
         policies::loadArticlePolicy(context_.dm, context_.port, log_, o);
@@ -431,7 +441,7 @@ void MaximumPage::tabPoliticaMaxShow() {
 }
 
 void MaximumPage::btnCargaPolPromMaxClick() {
-    host_.runExclusive([this] {
+    runLoad([this] {
         policies::MaximumOptions o;
         o.policy = request(edPoliticaMax);
         o.generalMaximum = textOf(edDsctoGralMax);

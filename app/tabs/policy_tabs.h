@@ -11,6 +11,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ namespace policies {
 struct PolicyRequest;
 }
 
+class LoadExtrasControls;
+
 // What the five pages share: the path row, the template, the load button and the log.
 class PolicyPage : public QWidget {
     Q_OBJECT
@@ -39,8 +42,11 @@ public:
     QPushButton* browseButton;
     QPushButton* loadButton;
     QPlainTextEdit* logView;
+    LoadExtrasControls* extras = nullptr;
 
 protected:
+    // Runs the page's load with the extras' choices (outcome copy, summary).
+    void runLoad(const std::function<void()>& load);
     // The path row, the template and the load button under the page's own controls.
     void addLoadControls(const char* pathName, const char* browseName, const char* listName,
                          const std::vector<std::string>& templateLines, const char* loadName,

@@ -1,8 +1,15 @@
 #include "app/tabs/tab_parts.h"
 
+#include "frame/load_extras.h"
+#include "frame/row_loader.h"
+#include "frame/template_workbook.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,7 +22,7 @@ namespace velmora {
 
 void chooseWorkbook(UserPort& port, QLineEdit* pathField) {
     auto file = port.chooseOpenFile({"Selecciona un archivo de texto",
-                                     "Excel|*.xls|Excel XLSX|*.xlsx|Todos los archivos (*.*)|*.*", "", ""});
+                                     "Excel|*.xls|Excel XLSX|*.xlsx|Archivos CSV (*.csv)|*.csv|Todos los archivos (*.*)|*.*", "", ""});
     if (file) pathField->setText(QString::fromStdString(*file));
 }
 
@@ -55,6 +62,91 @@ QLabel* note(const QString& text, const QString& objectName, bool warning, QWidg
     label->setWordWrap(true);
     if (warning) label->setStyleSheet("color: #c00000");
     return label;
+}
+
+ExtraCheckBox::ExtraCheckBox(const QString& text, const QString& objectName, QWidget* parent)
+    : QAbstractButton(parent) {
+    setText(text);
+    setObjectName(objectName);
+    setCheckable(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void ExtraCheckBox::initStyleOption(QStyleOptionButton* option) const {
+    option->initFrom(this);
+    option->text = text();
+    option->state |= isChecked() ? QStyle::State_On : QStyle::State_Off;
+    if (isDown()) option->state |= QStyle::State_Sunken;
+}
+
+QSize ExtraCheckBox::sizeHint() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QSize textSize = fontMetrics().size(Qt::TextShowMnemonic, text());
+    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this) +
+                          style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
+    return style()->sizeFromContents(QStyle::CT_CheckBox, &option,
+                                     QSize(textSize.width() + indicator, textSize.height()), this);
+}
+
+void ExtraCheckBox::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    painter.drawControl(QStyle::CE_CheckBox, option);
+}
+
+LoadExtrasControls::LoadExtrasControls(UserPort& port, const std::vector<std::string>* templateLines,
+                                       bool offersDryRun, QWidget* parent)
+    : QObject(parent), port_(port) {
+    if (templateLines) templateButton = addTemplateButton(*templateLines, "btnDescargarPlantilla", parent);
+    dryRunBox = new ExtraCheckBox("Solo validar (no guardar)", "cheSoloValidar", parent);
+    if (!offersDryRun) {
+        dryRunBox->setEnabled(false);
+        dryRunBox->setToolTip("Esta carga guarda antes de terminar: no se puede validar sin guardar.");
+    }
+    outcomeBox = new ExtraCheckBox("Guardar resultado por fila", "cheResultadoFila", parent);
+    outcomeBox->setToolTip("Al terminar, guarda junto al libro una copia con la columna RESULTADO de cada fila.");
+    summary = note("", "lResumenCarga", false, parent);
+}
+
+// A tool button: the template is no run, so it stays apart from the run buttons a run disables.
+QToolButton* LoadExtrasControls::addTemplateButton(const std::vector<std::string>& templateLines,
+                                                   const QString& objectName, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setText("Descargar plantilla");
+    b->setObjectName(objectName);
+    connect(b, &QToolButton::clicked, this, [this, &templateLines] { downloadTemplate(templateLines); });
+    return b;
+}
+
+void LoadExtrasControls::runLoad(const std::string& inputPath, const std::function<void()>& load) {
+    LoadExtras extras;
+    extras.dryRun = dryRunBox->isEnabled() && dryRunBox->isChecked();
+    if (outcomeBox->isChecked()) extras.outcomePath = outcomePathBeside(inputPath);
+    summary->clear();
+    setLastLoadSummary(std::nullopt);
+    {
+        ScopedLoadExtras scope(extras);
+        load();
+    }
+    if (const auto& s = lastLoadSummary()) {
+        QString text = QString::fromStdString(s->text());
+        if (!extras.outcomePath.empty()) text += QString::fromUtf8(" — resultado por fila: ") + QString::fromStdString(extras.outcomePath);
+        summary->setText(text);
+    }
+}
+
+void LoadExtrasControls::downloadTemplate(const std::vector<std::string>& templateLines) {
+    auto file = port_.chooseSaveFile({"Guardar plantilla como...", "Excel XLSX|*.xlsx|Excel|*.xls|Archivos CSV|*.csv",
+                                      "xlsx", "PLANTILLA.xlsx"});
+    if (!file) return;
+    try {
+        writeTemplateWorkbook(*file, templateLines);
+    } catch (const std::exception& e) {
+        return showFailure(port_, e.what());
+    }
+    port_.message("Plantilla guardada en: " + *file, "", Icon::None);
 }
 
 RadioGroup::RadioGroup(const QString& title, const std::vector<std::string>& items, int itemIndex, QWidget* parent,

@@ -5,8 +5,11 @@
 #include "frame/load_log.h"
 #include "frame/user_port.h"
 
+#include <QAbstractButton>
 #include <QGroupBox>
+#include <QObject>
 #include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,8 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QStyleOptionButton;
+class QToolButton;
 class QWidget;
 class QLayout;
 
@@ -35,6 +40,51 @@ QPushButton* button(const QString& caption, const QString& objectName, QWidget* 
 
 // A fixed text that wraps; a warning shows in red.
 QLabel* note(const QString& text, const QString& objectName, bool warning, QWidget* parent);
+
+// A check box drawn and used as any other, but of its own type: the extras below are the
+// same on every tab and stay apart from the boxes of the tab's own options, which the tab
+// and its callers find by type.
+class ExtraCheckBox : public QAbstractButton {
+    Q_OBJECT
+public:
+    ExtraCheckBox(const QString& text, const QString& objectName, QWidget* parent);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+private:
+    void initStyleOption(QStyleOptionButton* option) const;
+};
+
+// What every loader tab adds to its own controls: "Descargar plantilla" beside
+// "Examinar", the boxes "Solo validar (no guardar)" and "Guardar resultado por fila", and
+// the summary line under the log. The tab places the widgets and runs its load through
+// runLoad.
+class LoadExtrasControls : public QObject {
+    Q_OBJECT
+public:
+    // `templateLines` nullptr: the tab has several templates and asks for a button for each.
+    LoadExtrasControls(UserPort& port, const std::vector<std::string>* templateLines, bool offersDryRun,
+                       QWidget* parent);
+
+    // A "Descargar plantilla" button for one of the tab's templates.
+    QToolButton* addTemplateButton(const std::vector<std::string>& templateLines, const QString& objectName,
+                                   QWidget* parent);
+    // Runs `load` with the boxes' choices; the summary line shows how it went.
+    void runLoad(const std::string& inputPath, const std::function<void()>& load);
+    // Asks where and writes the template workbook.
+    void downloadTemplate(const std::vector<std::string>& templateLines);
+
+    QToolButton* templateButton = nullptr;
+    ExtraCheckBox* dryRunBox;
+    ExtraCheckBox* outcomeBox;
+    QLabel* summary;
+
+private:
+    UserPort& port_;
+};
 
 // A titled column of exclusive choices; the chosen one is known by its index.
 class RadioGroup : public QGroupBox {

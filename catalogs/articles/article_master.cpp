@@ -1,4 +1,5 @@
 #include "catalogs/articles/article_master.h"
+#include "frame/load_extras.h"
 
 #include <algorithm>
 #include <memory>
@@ -141,7 +142,7 @@ public:
         log.add(kWritingKeptRows);
         port_.processEvents();
         creation_->writeKeptRows();
-        transaction_->commit();
+        commitUnlessDryRun(*transaction_);
     }
 
 private:

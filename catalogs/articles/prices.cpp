@@ -1,5 +1,6 @@
 #include "catalogs/articles/prices.h"
 
+#include "frame/load_extras.h"
 #include "frame/lookups.h"
 #include "frame/row_checks.h"
 
@@ -87,7 +88,7 @@ public:
     }
 
     // The rows are stored before the save-log dialog; fdTrans stays active to the end steps.
-    void finish(LoadLog&) override { transaction_->restart(); }
+    void finish(LoadLog&) override { restartUnlessDryRun(*transaction_); }
 
 private:
     std::optional<PriceValues> checkedValues(const Row& r, LoadLog& log) const {

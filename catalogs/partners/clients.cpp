@@ -1,6 +1,7 @@
 #include "catalogs/partners/clients.h"
 
 #include "catalogs/partners/address.h"
+#include "frame/load_extras.h"
 #include "frame/lookups.h"
 #include "frame/row_checks.h"
 #include "sheet/values.h"
@@ -293,7 +294,9 @@ public:
     void complete(RunSteps& steps) override {
         steps.addFinished();
         steps.offerLogSave();
-        port_.message(kPartnerFinishedText, "EXPORTACION", Icon::Information);
+        // A dry run's box says that nothing was stored.
+        if (currentLoadExtras().dryRun) steps.showFinalBox();
+        else port_.message(kPartnerFinishedText, "EXPORTACION", Icon::Information);
         steps.quitSpreadsheet();
         steps.commitIfActive();
         steps.hideProgress();

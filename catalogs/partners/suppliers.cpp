@@ -2,6 +2,7 @@
 
 #include "catalogs/partners/address.h"
 #include "catalogs/partners/clients.h"
+#include "frame/load_extras.h"
 #include "frame/lookups.h"
 #include "frame/row_checks.h"
 #include "sheet/values.h"
@@ -207,7 +208,9 @@ public:
     void complete(RunSteps& steps) override {
         steps.addFinished();
         steps.offerLogSave();
-        port_.message(kPartnerFinishedText, "EXPORTACION", Icon::Information);
+        // A dry run's box says that nothing was stored.
+        if (currentLoadExtras().dryRun) steps.showFinalBox();
+        else port_.message(kPartnerFinishedText, "EXPORTACION", Icon::Information);
         steps.quitSpreadsheet();
         steps.commitIfActive();
         steps.hideProgress();

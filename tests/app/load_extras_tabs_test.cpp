@@ -1,0 +1,83 @@
+// The controls every loader tab adds to its own: "Descargar plantilla", "Solo validar (no
+// guardar)", "Guardar resultado por fila" and the summary line, driven through the main
+// window on Qt's offscreen platform against a copy of the demo company.
+#include "app/tabs/article_tabs.h"
+#include "app/tabs/places_tab.h"
+#include "app/tabs/policy_tabs.h"
+#include "app/tabs/tab_parts.h"
+#include "tests/app/app_fixture.h"
+#include "tests/support/scripted_port.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace velmora;
+namespace fs = std::filesystem;
+
+class LoadExtrasTabsTest : public QObject {
+    Q_OBJECT
+
+    test::TempFolder templates_;
+    fs::path demoCompany_;
+
+    // The extras of one tab, known by their object names.
+    static void checkExtras(QWidget* tab, bool dryRun) {
+        QVERIFY2(tab->findChild<QAbstractButton*>("btnDescargarPlantilla"), qPrintable(tab->objectName()));
+        auto* dry = tab->findChild<QAbstractButton*>("cheSoloValidar");
+        QVERIFY2(dry, qPrintable(tab->objectName()));
+        QCOMPARE(dry->text(), QString("Solo validar (no guardar)"));
+        QCOMPARE(dry->isEnabled(), dryRun);
+        QCOMPARE(dry->toolTip().isEmpty(), dryRun);
+        auto* outcome = tab->findChild<QAbstractButton*>("cheResultadoFila");
+        QVERIFY2(outcome, qPrintable(tab->objectName()));
+        QCOMPARE(outcome->text(), QString("Guardar resultado por fila"));
+        QVERIFY(tab->findChild<QLabel*>("lResumenCarga"));
+    }
+
+private slots:
+    void initTestCase() { demoCompany_ = test::makeDemoCompany(templates_); }
+
+    void everyLoaderTabHasTheExtras() {
+        test::DemoWindow w(demoCompany_);
+        const auto tabs = w.window.findChildren<ArticleLoaderTab*>();
+        QCOMPARE(tabs.size(), 15);
+        for (ArticleLoaderTab* tab : tabs) checkExtras(tab, tab->objectName() != "tabRFCLCO");
+        const auto pages = w.window.findChildren<PolicyPage*>();
+        QCOMPARE(pages.size(), 5);
+        for (PolicyPage* page : pages) checkExtras(page, false);
+        auto* places = w.window.findChild<PlacesTab*>();
+        QVERIFY(places);
+        for (const char* name : {"btnPlantillaPais", "btnPlantillaEdo", "btnPlantillaCD"})
+            QVERIFY(places->findChild<QAbstractButton*>(name));
+        QVERIFY(places->extras->dryRunBox->isEnabled());
+    }
+
+    void aTemplateValidatedWithItsOutcome() {
+        test::DemoWindow w(demoCompany_);
+        auto* clients = w.window.findChild<ArticleLoaderTab*>("CargarClientes");
+        const fs::path file = w.folder / "clientes.xlsx";
+        w.port.saveFiles["Guardar plantilla como..."] = file.string();
+        clients->extras->templateButton->click();
+        QCOMPARE(w.port.messages.back().text, "Plantilla guardada en: " + file.string());
+
+        clients->pathField->setText(QString::fromStdString(file.string()));
+        clients->headerBox->setChecked(true);
+        clients->extras->dryRunBox->setChecked(true);
+        clients->extras->outcomeBox->setChecked(true);
+        clients->loadButton->click();
+        QCOMPARE(clients->logBox->toPlainText(), QString("VALIDADO SIN GUARDAR"));
+        QVERIFY2(clients->extras->summary->text().startsWith("Validación: filas leídas 0, ignoradas 0"),
+                 qPrintable(clients->extras->summary->text()));
+        const test::Rows copy = test::readWorkbook(w.folder / "clientes_RESULTADO.xlsx");
+        QCOMPARE(copy.size(), std::size_t{1});
+        QCOMPARE(copy[0].back(), std::string("RESULTADO"));
+    }
+};
+
+QTEST_MAIN(LoadExtrasTabsTest)
+#include "load_extras_tabs_test.moc"
