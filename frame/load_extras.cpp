@@ -92,12 +92,15 @@ bool offersDryRun(Loader loader) {
     }
 }
 
+// A dry run still sends the rows waiting in a batch, so the database's own refusals show.
 void commitUnlessDryRun(db::Transaction& transaction) {
-    if (!currentLoadExtras().dryRun) transaction.commit();
+    if (!currentLoadExtras().dryRun) return transaction.commit();
+    if (transaction.active()) transaction.attachment().flushQueued();
 }
 
 void restartUnlessDryRun(db::Transaction& transaction) {
-    if (!currentLoadExtras().dryRun) transaction.restart();
+    if (!currentLoadExtras().dryRun) return transaction.restart();
+    if (transaction.active()) transaction.attachment().flushQueued();
 }
 
 std::string rowOutcome(const std::vector<std::string>& lines) {

@@ -197,7 +197,11 @@ public:
         opened_ = false;
     }
     void commitIfActive() override {
-        if (dryRun_) return rollback();
+        if (dryRun_) {
+            // The rows waiting in a batch go out first: their refusals belong in a dry run.
+            if (transaction_.active()) transaction_.attachment().flushQueued();
+            return rollback();
+        }
         if (transaction_.active()) transaction_.commit();
     }
     void rollback() override {
