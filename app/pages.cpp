@@ -1,6 +1,7 @@
 #include "app/pages.h"
 
 #include "app/documents/commercial_windows.h"
+#include "app/documents/export_windows.h"
 #include "app/documents/inventory_windows.h"
 #include "app/tabs/article_tabs.h"
 #include "app/tabs/images_tab.h"
@@ -54,9 +55,9 @@ const std::vector<DocumentPage>& documentPages() {
           {"Importar documento de ventas", makeSalesWindow},
           {"Importar lista de documento de ventas", nullptr}}},
         {"Exportar",
-         {{"Exportar documento Ventas", nullptr},
-          {"Exportar lista  de documentos de ventas", nullptr},
-          {"Exportar Punto de venta", nullptr}}},
+         {{"Exportar documento Ventas", makeSalesExportWindow},
+          {"Exportar lista  de documentos de ventas", makeSalesListExportWindow},
+          {"Exportar Punto de venta", makePointOfSaleExportWindow}}},
     };
     return pages;
 }

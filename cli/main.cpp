@@ -1,6 +1,7 @@
 // velmora-cli: the loads, downloads and tools of Velmora from a terminal.
 #include "cli/commands.h"
 #include "cli/connection.h"
+#include "cli/export_commands.h"
 #include "cli/leer.h"
 #include "cli/options.h"
 #include "cli/terminal_port.h"
@@ -44,6 +45,9 @@ std::set<std::string> valueOptions() {
     for (const auto& c : importCommands())
         for (const OptionHelp& o : c.options)
             if (o.takesValue) names.insert(o.name);
+    for (const auto& c : exportCommands())
+        for (const OptionHelp& o : c.options)
+            if (o.takesValue) names.insert(o.name);
     return names;
 }
 
@@ -56,13 +60,16 @@ std::string usageText() {
             "  leer ARCHIVO                     cómo se lee un libro: filas de la región y sus celdas\n"
             "  cargar CARGA ARCHIVO [opciones]  carga un libro en la empresa\n"
             "  descargar DESCARGA DESTINO       escribe un catálogo en un libro nuevo (.xlsx o .xls)\n"
-            "  importar DOCUMENTO ARCHIVO       crea un documento del ERP desde un libro y lo aplica\n\n"
+            "  importar DOCUMENTO ARCHIVO       crea un documento del ERP desde un libro y lo aplica\n"
+            "  exportar DOCUMENTO DESTINO       escribe documentos del ERP en un libro nuevo (.xlsx o .xls)\n\n"
             "Cargas:    ";
     for (const auto& c : loadCommands()) text << c.name << " ";
     text << "\nDescargas: ";
     for (const auto& c : downloadCommands()) text << c.name << " ";
     text << "\nDocumentos: ";
     for (const auto& c : importCommands()) text << c.name << " ";
+    text << "\nExportaciones: ";
+    for (const auto& c : exportCommands()) text << c.name << " ";
     text << "\n\n"
          << kConnectionHelp
          << "\nOpciones generales:\n"
@@ -108,12 +115,25 @@ void printLoadHelp(const LoadCommand& command) {
     std::cout << "  --log ARCHIVO         guarda el log como \"Guardar log como...\"\n\n" << kConnectionHelp;
 }
 
-void printDownloadHelp(const DownloadCommand& command) {
+// The downloads and the document exports ("exportar") share their command shape.
+struct WriteVerb {
+    const char* verb;     // "descargar"
+    const char* missing;  // the usage text when the name is missing
+    const char* unknown;  // "Descarga desconocida: "
+    const std::vector<DownloadCommand>& (*commands)();
+};
+
+const WriteVerb kDownloadVerb{"descargar", "Falta la DESCARGA: velmora-cli descargar DESCARGA DESTINO",
+                              "Descarga desconocida: ", downloadCommands};
+const WriteVerb kExportVerb{"exportar", "Falta el DOCUMENTO: velmora-cli exportar DOCUMENTO DESTINO",
+                            "Documento desconocido: ", exportCommands};
+
+void printDownloadHelp(const DownloadCommand& command, const WriteVerb& verb) {
     if (command.takesFolder)
-        std::cout << "Uso: velmora-cli [conexión] descargar " << command.name << " CARPETA\n\n"
+        std::cout << "Uso: velmora-cli [conexión] " << verb.verb << " " << command.name << " CARPETA\n\n"
                   << command.description << "\n";
     else
-        std::cout << "Uso: velmora-cli [conexión] descargar " << command.name << " DESTINO\n\n"
+        std::cout << "Uso: velmora-cli [conexión] " << verb.verb << " " << command.name << " DESTINO\n\n"
                   << command.description << "\nDESTINO termina en .xlsx o .xls; un archivo existente se reemplaza.\n";
     if (!command.options.empty()) {
         std::cout << "\nOpciones:\n";
@@ -272,17 +292,18 @@ int runLoad(const CommandLine& line, TerminalPort& port) {
     return exitCode(command->run(dm, port, log, request, line));
 }
 
-int runDownloadCommand(const CommandLine& line, TerminalPort& port) {
-    if (line.words.size() < 2) throw UsageError{"Falta la DESCARGA: velmora-cli descargar DESCARGA DESTINO"};
-    const DownloadCommand* command = find(downloadCommands(), line.words[1]);
-    if (!command) throw UsageError{"Descarga desconocida: " + line.words[1]};
+int runDownloadCommand(const CommandLine& line, TerminalPort& port, const WriteVerb& verb = kDownloadVerb) {
+    if (line.words.size() < 2) throw UsageError{verb.missing};
+    const DownloadCommand* command = find(verb.commands(), line.words[1]);
+    if (!command) throw UsageError{verb.unknown + line.words[1]};
     if (line.help) {
-        printDownloadHelp(*command);
+        printDownloadHelp(*command, verb);
         return kExitOk;
     }
     allowOnly(line, optionNames(command->options, {"--responder"}));
     if (line.words.size() != 3)
-        throw UsageError{"Uso: velmora-cli descargar " + command->name + (command->takesFolder ? " CARPETA" : " DESTINO")};
+        throw UsageError{"Uso: velmora-cli " + std::string(verb.verb) + " " + command->name +
+                         (command->takesFolder ? " CARPETA" : " DESTINO")};
     requireOptions(line, command->options);
     if (command->checkOptions) command->checkOptions(line);
     port.setAnswer(answerOption(line));
@@ -340,6 +361,7 @@ int run(const std::vector<std::string>& args) {
         if (command == "cargar") return runLoad(line, port);
         if (command == "descargar") return runDownloadCommand(line, port);
         if (command == "importar") return runImportCommand(line, port);
+        if (command == "exportar") return runDownloadCommand(line, port, kExportVerb);
         throw UsageError{"Comando desconocido: " + command};
     } catch (const UsageError& e) {
         std::cerr << e.text << "\n\"velmora-cli --help\" muestra la ayuda.\n";

@@ -81,8 +81,10 @@ namespace {
 struct EndSteps {
     UserPort& port;
     sheet::Spreadsheet& workbook;
+    const std::function<void()>& closing;
     bool opened = false;
     ~EndSteps() {
+        if (closing) closing();
         if (opened) workbook.QuitSpreadsheet();
         port.hideProgress();
     }
@@ -90,10 +92,10 @@ struct EndSteps {
 
 // The rows the download's query gives, for the progress maximum before the first record
 // is read (the cursor cannot tell). The workbook takes the records actually read.
-int recordCount(Tdm& dm, const Download& download) {
+int recordCount(Tdm& dm, db::Transaction& transaction, const Download& download) {
     db::Statement count(dm.fdConexion, "SELECT COUNT(*) FROM (" + download.sql + ")");
     if (download.bind) download.bind(count);
-    const int n = count.openFirst(dm.fdOtroTrans) ? count.asInt(0) : 0;
+    const int n = count.openFirst(transaction) ? count.asInt(0) : 0;
     count.close();
     return n;
 }
@@ -101,7 +103,7 @@ int recordCount(Tdm& dm, const Download& download) {
 }  // namespace
 
 DownloadResult runDownload(Tdm& dm, UserPort& port, const Download& download) {
-    cancelFlag().lower();
+    if (download.lowersCancelFlag) cancelFlag().lower();
     if (download.choicesFirst && !download.choicesFirst()) return DownloadResult::Stopped;
     auto target = port.chooseSaveFile({"Guardar archivo como...", "Excel|*.xls|Excel XLSX|*.xlsx", "xlsx", ""});
     if (!target) {
@@ -109,15 +111,22 @@ DownloadResult runDownload(Tdm& dm, UserPort& port, const Download& download) {
         return DownloadResult::NoTarget;
     }
 
-    dm.fdOtroTrans.restart();
+    db::Transaction& transaction = download.transaction ? *download.transaction : dm.fdOtroTrans;
+    transaction.restart();
     std::vector<std::string> headers = download.headers;
-    if (download.begin) download.begin(dm.fdOtroTrans, headers);
+    if (download.begin) download.begin(transaction, headers);
+    if (download.firstRow && !download.firstRow(transaction, headers)) return DownloadResult::Stopped;
     db::Statement fdOtroQry(dm.fdConexion, download.sql);
     if (download.bind) download.bind(fdOtroQry);
+    const int records = recordCount(dm, transaction, download);
+    if (records == 0 && !download.whenEmpty.empty()) {
+        port.message(download.whenEmpty, "Quorva", Icon::Warning);
+        return DownloadResult::Stopped;
+    }
 
     sheet::Spreadsheet workbook;
-    EndSteps end{port, workbook};
-    const int rows = recordCount(dm, download) + 1;
+    EndSteps end{port, workbook, download.closing};
+    const int rows = records + 1;
     port.setProgressMaximum(rows);
     port.showProgress();
     sheet::TextTable table;
@@ -126,7 +135,7 @@ DownloadResult runDownload(Tdm& dm, UserPort& port, const Download& download) {
     // Each record is read, turned into its texts (a download's own statements run here)
     // and counted before the next: a cancel is taken after the current record.
     int position = 0;
-    fdOtroQry.open(dm.fdOtroTrans);
+    fdOtroQry.open(transaction);
     while (fdOtroQry.fetch()) {
         table.push_back(download.rowTexts ? download.rowTexts(fdOtroQry) : recordTexts(fdOtroQry));
         port.setProgressPosition(++position);
@@ -134,7 +143,7 @@ DownloadResult runDownload(Tdm& dm, UserPort& port, const Download& download) {
         if (cancelFlag().raised()) {
             cancelFlag().lower();
             fdOtroQry.close();
-            dm.fdOtroTrans.rollback();
+            transaction.rollback();
             port.message("CANCELADO", "EXPORTACION", Icon::Information);
             return DownloadResult::Cancelled;
         }

@@ -33,6 +33,21 @@ struct Download {
     // Once fdOtroTrans is started, before the query runs: the download's own reads and
     // prepared statements in that transaction; it may set the header titles.
     std::function<void(db::Transaction& fdOtroTrans, std::vector<std::string>& headers)> begin;
+
+    // Document exports run the same shape from their own windows, which differ in four ways.
+    // The window's own transaction instead of fdOtroTrans.
+    db::Transaction* transaction = nullptr;
+    // False: a cancel flag raised before the export is not lowered at its start, so it
+    // stops the export after the first record.
+    bool lowersCancelFlag = true;
+    // Row 1 from the database (a document row) instead of the header titles, which then
+    // stand for an empty row of the export's width; false stops the export after the
+    // hook's own message, before anything is written.
+    std::function<bool(db::Transaction& transaction, std::vector<std::string>& firstRow)> firstRow;
+    // Shown (warning icon, "Quorva") when the query gives no record; nothing is written.
+    std::string whenEmpty;
+    // The window's own reset, once the rows have begun, however the export ends.
+    std::function<void()> closing;
 };
 
 enum class DownloadResult { Saved, NoTarget, Cancelled, Stopped };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -56,13 +57,19 @@ QLabel* note(const QString& text, const QString& objectName, bool warning, QWidg
     return label;
 }
 
-RadioGroup::RadioGroup(const QString& title, const std::vector<std::string>& items, int itemIndex, QWidget* parent)
+RadioGroup::RadioGroup(const QString& title, const std::vector<std::string>& items, int itemIndex, QWidget* parent,
+                       int columns)
     : QGroupBox(title, parent), items_(new QButtonGroup(this)) {
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* single = columns <= 1 ? new QVBoxLayout(this) : nullptr;
+    QGridLayout* grid = single ? nullptr : new QGridLayout(this);
+    const int perColumn = single ? 1 : static_cast<int>((items.size() + columns - 1) / columns);
     for (std::size_t i = 0; i < items.size(); ++i) {
         auto* item = new QRadioButton(QString::fromStdString(items[i]), this);
         items_->addButton(item, static_cast<int>(i));
-        layout->addWidget(item);
+        if (single)
+            single->addWidget(item);
+        else
+            grid->addWidget(item, static_cast<int>(i) % perColumn, static_cast<int>(i) / perColumn);
     }
     setItemIndex(itemIndex);
 }

@@ -40,7 +40,8 @@ QLabel* note(const QString& text, const QString& objectName, bool warning, QWidg
 class RadioGroup : public QGroupBox {
     Q_OBJECT
 public:
-    RadioGroup(const QString& title, const std::vector<std::string>& items, int itemIndex, QWidget* parent);
+    RadioGroup(const QString& title, const std::vector<std::string>& items, int itemIndex, QWidget* parent,
+               int columns = 1);  // items fill each column top to bottom before the next
     int itemIndex() const;
     void setItemIndex(int index);
     QRadioButton* item(int index) const;

@@ -64,9 +64,11 @@ private slots:
             if (b->text().startsWith("Importar") || b->text().startsWith("Exportar"))
                 (b->isEnabled() ? enabled : disabled) << b->text();
         enabled.sort();
-        QCOMPARE(enabled, (QStringList{"Importar Entrada", "Importar Salida", "Importar documento de compras",
+        QCOMPARE(enabled, (QStringList{"Exportar Punto de venta", "Exportar documento Ventas",
+                                       "Exportar lista  de documentos de ventas", "Importar Entrada",
+                                       "Importar Salida", "Importar documento de compras",
                                        "Importar documento de ventas"}));
-        QCOMPARE(disabled.size(), 4);
+        QCOMPARE(disabled.size(), 1);
         auto* entry = w.child<TfrmDoctosEntradaInv>("TfrmDoctosEntradaInv");
         auto* exit = w.child<TfrmDoctosSalidaInv>("TfrmDoctosSalidaInv");
         QCOMPARE(entry->windowTitle(), QString("Entrada de inventario"));
