@@ -158,7 +158,7 @@ private:
             h.validity = delivery;
         } else {
             h.orderDate = delivery;
-            h.orderFolio = orderFolio;
+            if (!orderFolio.empty()) h.orderFolio = orderFolio;
         }
         h.folio = folio;
         h.date = dbDate(sheet::FechaString(r[C]));
