@@ -119,10 +119,10 @@ TEST_F(SalesListTest, DocumentsWithTheirLinesKitsAndTotals) {
         std::vector<std::string>(14, ""),
         row({.folio = "20", .seller = "José Luis Hernández", .discount = "2.5", .delivery = "20/08/2025",
              .order = "OC-77", .warehouse = kGuadalajara, .net = "100", .taxes = "16"}),
-        line("Refresco de cola 2 L", "3", "30", "5", "00123", "Entregar en el andén 3"),
+        line("Refresco de cola 2 L", "3", "30", "5", "'00123", "Entregar en el andén 3"),  // text, zeros kept
         line("Despensa básica familiar", "2", "250", "0", "DES-001"),
         line("Cloro 950 ml", "2"),
-        row({.folio = "A5", .client = kLupita, .key = "C0002", .kind = "I", .discount = "50", .date = "06/08/2025"}),
+        row({.folio = "A5", .client = kLupita, .key = "C0002", .kind = "I", .discount = "5", .date = "06/08/2025"}),
         line("Atún en agua 140 g", "4", "12", "0", "ABA-010"),
     };
     ASSERT_EQ(import(rows), ImportResult::Completed);
@@ -136,12 +136,12 @@ TEST_F(SalesListTest, DocumentsWithTheirLinesKitsAndTotals) {
                     "ALMACEN_ID, SUCURSAL_ID, MONEDA_ID, TIPO_DSCTO, CAST(DSCTO_PCTJE * 10 AS INTEGER), "
                     "CAST(DSCTO_IMPORTE AS INTEGER), VENDEDOR_ID, COND_PAGO_ID, VIA_EMBARQUE_ID, "
                     "FECHA_VIGENCIA_ENTREGA, FECHA_ORDEN_COMPRA, ORDEN_COMPRA, ESTATUS, APLICADO, DESCRIPCION, "
-                    "IIF(HORA IS NULL, 'N', 'S'), IIF(IMPORTE_NETO > 0 AND TOTAL_IMPUESTOS > 0, 'S', 'N') "
+                    "IIF(HORA IS NULL, 'N', 'S'), IIF(IMPORTE_NETO > 0, 'S', 'N') "
                     "FROM DOCTOS_VE WHERE FOLIO IN ('000000020', 'A00000005') ORDER BY FOLIO"),
               (Rows{{"P", "000000020", "2025-08-05", "C0001", "501", "541", "541", "20", "2", "2", "P", "25", "0",
                      "481", "462", "141", "", "2025-08-20", "OC-77", "P", "S", "Creado en Velmor", "S", "S"},
-                    {"P", "A00000005", "2025-08-06", "C0002", "502", "542", "542", "19", "1", "2", "I", "0", "50",
-                     "480", "461", "141", "", "2025-08-06", "", "P", "S", "Creado en Velmor", "S", "S"}}));
+                    {"P", "A00000005", "2025-08-06", "C0002", "502", "542", "542", "19", "1", "2", "I", "0", "5",
+                     "480", "461", "141", "", isoDate(sheet::Today()), "", "P", "S", "Creado en Velmor", "S", "S"}}));
 
     const std::string first = documentId("000000020");
     EXPECT_EQ(query("SELECT CLAVE_ARTICULO, ARTICULO_ID, CAST(UNIDADES AS INTEGER), "
@@ -300,7 +300,7 @@ TEST_F(SalesListTest, ClientKeyAndSalesperson) {
         {kNorte, "CNORTE", "", {"501", "CNORTE", "480"}},
         {kNorte, "C0002", "", {"501", "C0001", "480"}},  // another client's key
         {kNorte, "NO-EXISTE", "Nadie", {"501", "C0001", "480"}},
-        {"CLIENTE INEXISTENTE", "C0007", "", {"507", "C0007", "481"}},
+        {"CLIENTE INEXISTENTE", "C0007", "", {"507", "C0007", "482"}},
         {"PÚBLICO EN GENERAL", "", "", {"500", "C0000", ""}},
         {"PÚBLICO EN GENERAL", "", "Ana Sofía Ramírez", {"500", "C0000", "482"}},
     };

@@ -77,7 +77,7 @@ TEST_F(SalesListRoundTripTest, ExportedListImportsBackAsTheOtherKindAndOnlyAsIt)
     };
     const Rows list{
         doc("S7", "05/08/2025", "CNORTE", norte, "José Luis Hernández", "P", "2.5", "Almacén Guadalajara"),
-        line("00123", "Refresco de cola 2 L", "3", "30.5", "5", "Entregar en el andén 3 (frágil)"),
+        line("'00123", "Refresco de cola 2 L", "3", "30.5", "5", "Entregar en el andén 3 (frágil)"),
         line("DES-001", "Despensa básica familiar", "2", "250", "0"),
         line("", "Cloro 950 ml", "2", "", ""),
         line("ABA-010", "Atún en agua 140 g", "1", "0", "0"),
