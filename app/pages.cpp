@@ -3,6 +3,7 @@
 #include "app/documents/commercial_windows.h"
 #include "app/documents/export_windows.h"
 #include "app/documents/inventory_windows.h"
+#include "app/documents/sales_list_window.h"
 #include "app/tabs/article_tabs.h"
 #include "app/tabs/images_tab.h"
 #include "app/tabs/partner_tabs.h"
@@ -53,7 +54,7 @@ const std::vector<DocumentPage>& documentPages() {
           {"Importar Salida", makeExitWindow},
           {"Importar documento de compras", makePurchaseWindow},
           {"Importar documento de ventas", makeSalesWindow},
-          {"Importar lista de documento de ventas", nullptr}}},
+          {"Importar lista de documento de ventas", makeSalesListWindow}}},
         {"Exportar",
          {{"Exportar documento Ventas", makeSalesExportWindow},
           {"Exportar lista  de documentos de ventas", makeSalesListExportWindow},

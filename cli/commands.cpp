@@ -22,6 +22,7 @@
 #include "documents/inventory_exit.h"
 #include "documents/purchase_document.h"
 #include "documents/sales_document.h"
+#include "documents/sales_list_import.h"
 #include "policies/article_policy.h"
 #include "policies/client_policy.h"
 #include "policies/maximum.h"
@@ -1018,6 +1019,30 @@ ImportResult importSale(Tdm& dm, UserPort& port, const LoadLog::Listener& print,
     return window.btnImportarClick();
 }
 
+// ---- "Importar lista de documento de ventas"
+
+using documents::SalesListWindow;
+
+std::vector<std::string> salesListLabels() {
+    std::vector<std::string> labels{"Encabezaso del pedido:"};
+    for (const std::string& item : SalesListWindow::kHeaderItems) labels.push_back("  " + item);
+    labels.push_back("Detalle del pedido:");
+    for (const std::string& item : SalesListWindow::kLineItems) labels.push_back("  " + item);
+    labels.insert(labels.end(), SalesListWindow::kLabels.begin(), SalesListWindow::kLabels.end());
+    return labels;
+}
+
+ImportResult importSalesList(Tdm& dm, UserPort& port, const LoadLog::Listener& print, const std::string& path,
+                             const CommandLine& line) {
+    SalesListWindow window(dm, port);
+    window.mLog.onLine(print);
+    window.FormShow();
+    window.edRuta = path;
+    if (const int type = listWord(line, "--tipo", kSalesTypeWords); type >= 0) window.cboTipo = type;
+    if (line.value("--moneda")) window.dbMoneda = listChoice(port, line, "--moneda", "la moneda", window.currencies());
+    return window.btnImportarClick();
+}
+
 }  // namespace
 
 const std::vector<ImportCommand>& importCommands() {
@@ -1052,6 +1077,16 @@ const std::vector<ImportCommand>& importCommands() {
          "carpeta del programa.",
          documents::kSalesLabels, commercialOptions(kSalesCommand, "por omisión, el primero por nombre"), importSale,
          commercialCheck(kSalesCommand)},
+        {"lista-ventas",
+         "Varias cotizaciones o pedidos de un libro como el que escribe \"exportar lista-ventas\" (ventana "
+         "\"frmDoctosVentasLista\"): cada fila 1 es un documento y las filas 1.1 que la siguen sus renglones. El ERP "
+         "calcula sus totales; no se aplican. Todo se guarda junto al terminar; una falla no deja ninguno. El log "
+         "se guarda además como LOG_DOCTO_LST_VENTA.TXT en la carpeta del programa. Sale con 0 al recorrer el "
+         "libro completo (con documentos ignorados o no) y con 1 ante una falla.",
+         salesListLabels(),
+         {{"--tipo", "Tipo de documento: cotizacion (Cotización) o pedido (Pedido, por omisión)", true},
+          {"--moneda", "Moneda por su nombre exacto (por omisión, la moneda local)", true}},
+         importSalesList, [](const CommandLine& line) { listWord(line, "--tipo", kSalesTypeWords); }},
     };
     return commands;
 }

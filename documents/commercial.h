@@ -109,6 +109,11 @@ public:
                          bool& byName);
     db::Statement& byName() { return byName_.query(); }
     void closeByName() { byName_.close(); }
+    // The two article lookups one at a time, for a window that asks by name first; the
+    // row found stays open in byName() or byKey().
+    bool findByName(db::Transaction& transaction, const std::string& name) { return byName_.find(transaction, name); }
+    bool findByKey(db::Transaction& transaction, const std::string& key) { return byKey_.find(transaction, key); }
+    db::Statement& byKey() { return byKey_.query(); }
 
     WarehouseBranch branch;
 

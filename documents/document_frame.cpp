@@ -19,6 +19,8 @@ const DocumentSettings& documentSettings(DocumentImport import) {
          nullptr, nullptr, nullptr, true, false},
         {DocumentImport::Sales, "TfrmDoctosVentas", "Documento de ventas", "LOG_DOCTO_VENTA.TXT", true, true, nullptr,
          nullptr, "Terminado", true, false, "Quorva"},
+        {DocumentImport::SalesList, "TfrmDoctosVentasLista", "frmDoctosVentasLista", "LOG_DOCTO_LST_VENTA.TXT", false,
+         true, nullptr, nullptr, nullptr, true, true},
     };
     for (const DocumentSettings& s : table)
         if (s.import == import) return s;
@@ -38,7 +40,8 @@ void DocumentRun::openWorkbook(const std::string& path) {
 void DocumentRun::restartTransaction() { transaction_.restart(); }
 
 void DocumentRun::walk(const std::vector<std::string>& columns, bool header,
-                       const std::function<void(const Row&)>& line) {
+                       const std::function<void(const Row&)>& line,
+                       const std::function<void(const Row&, const std::string&)>& unstorable) {
     // Without an end column `end` is past the columns: every row is read.
     const auto end = static_cast<std::size_t>(
         (settings_.endColumn ? std::find(columns.begin(), columns.end(), settings_.endColumn) : columns.end()) -
@@ -52,7 +55,7 @@ void DocumentRun::walk(const std::vector<std::string>& columns, bool header,
             for (const std::string& column : columns) row.cells.push_back(workbook_.CellText(column, n));
             if (end < columns.size() && row.cells[end].empty()) break;
             if (auto bad = unstorableCell(columns, row.cells))
-                log_.ignored(n, *bad);
+                unstorable ? unstorable(row, *bad) : log_.ignored(n, *bad);
             else
                 line(row);
         }

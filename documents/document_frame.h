@@ -35,7 +35,7 @@
 
 namespace velmora::documents {
 
-enum class DocumentImport { InventoryEntry, InventoryExit, Purchase, Sales };
+enum class DocumentImport { InventoryEntry, InventoryExit, Purchase, Sales, SalesList };
 
 // The fixed settings of one document import window.
 struct DocumentSettings {
@@ -75,8 +75,10 @@ public:
     // Rows 1 to RegionRowCount: row 1 passed over when `header`; a row whose end column
     // is empty ends the data (windows without one read every row); a row with a cell that
     // ISO8859_1 cannot hold is logged and skipped; every other row goes to `line`.
-    // Progress follows the row number.
-    void walk(const std::vector<std::string>& columns, bool header, const std::function<void(const Row&)>& line);
+    // Progress follows the row number. A window whose rows depend on each other takes the
+    // unstorable rows itself (`unstorable`, with the reason) instead of the plain ignored line.
+    void walk(const std::vector<std::string>& columns, bool header, const std::function<void(const Row&)>& line,
+              const std::function<void(const Row&, const std::string&)>& unstorable = {});
     // The worksheet row being walked; 0 before the walk and after it.
     int currentRow() const { return row_; }
 

@@ -67,8 +67,8 @@ private slots:
         QCOMPARE(enabled, (QStringList{"Exportar Punto de venta", "Exportar documento Ventas",
                                        "Exportar lista  de documentos de ventas", "Importar Entrada",
                                        "Importar Salida", "Importar documento de compras",
-                                       "Importar documento de ventas"}));
-        QCOMPARE(disabled.size(), 1);
+                                       "Importar documento de ventas", "Importar lista de documento de ventas"}));
+        QCOMPARE(disabled.size(), 0);
         auto* entry = w.child<TfrmDoctosEntradaInv>("TfrmDoctosEntradaInv");
         auto* exit = w.child<TfrmDoctosSalidaInv>("TfrmDoctosSalidaInv");
         QCOMPARE(entry->windowTitle(), QString("Entrada de inventario"));
