@@ -83,7 +83,7 @@ TEST_F(SalesExportTest, WritesTheLinesWithOrWithoutTheDocumentRow) {
     expected[0] = std::vector<std::string>(7, "");
     EXPECT_EQ(exported(), expected);
     EXPECT_EQ(port.messages, (std::vector<Shown>{kExported, kExported}));
-    EXPECT_EQ(port.saveDialogs.at(0).filter, "Excel|*.xls|Excel XLSX|*.xlsx");
+    EXPECT_EQ(port.saveDialogs.at(0).filter, "Excel|*.xls|Excel XLSX|*.xlsx|Archivos CSV|*.csv");
     EXPECT_EQ(port.saveDialogs.at(0).defaultExtension, "xlsx");
 }
 
