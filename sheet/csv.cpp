@@ -206,12 +206,7 @@ bool needsQuotes(std::string_view text, char separator) {
 
 }  // namespace
 
-bool HasCsvExtension(std::string_view path) {
-    if (path.size() < 4) return false;
-    std::string ext(path.substr(path.size() - 4));
-    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return ext == ".csv";
-}
+bool HasCsvExtension(std::string_view path) { return HasExtension(path, ".csv"); }
 
 SheetCells ReadCsvBytes(std::string_view bytes, const std::string& name, const ReadLimits& limits) {
     std::string converted;

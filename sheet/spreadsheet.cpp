@@ -8,17 +8,6 @@
 
 namespace velmora::sheet {
 
-namespace {
-
-bool hasXlsExtension(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return ext == ".xls";
-}
-
-}  // namespace
-
 Spreadsheet::Spreadsheet(const Regional& regional, ReadLimits limits) : regional_(regional), limits_(limits) {}
 
 void Spreadsheet::OpenWorkbook(const std::string& path) {
@@ -91,7 +80,7 @@ void Spreadsheet::SaveWorkbookAs(const std::string& path) {
     if (path.empty()) throw SheetError("No se indicó dónde guardar el libro");
     checkTarget(path);
     if (HasCsvExtension(path)) WriteCsv(path, block, regional_);
-    else if (hasXlsExtension(path)) WriteXls(path, block, regional_);
+    else if (HasExtension(path, ".xls")) WriteXls(path, block, regional_);
     else WriteXlsx(path, block, regional_);
 }
 

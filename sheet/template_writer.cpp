@@ -13,13 +13,6 @@ namespace velmora::sheet {
 
 namespace {
 
-bool hasXlsExtension(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return ext == ".xls";
-}
-
 WrittenBlock captionRow(const std::vector<HeaderCell>& header) {
     WrittenBlock block;
     block.rows = 1;
@@ -63,7 +56,7 @@ void writeXlsxTemplate(const std::string& path, const std::vector<HeaderCell>& h
 
 void WriteTemplate(const std::string& path, const std::vector<HeaderCell>& header, const Regional& regional) {
     if (HasCsvExtension(path)) return WriteCsv(path, captionRow(header), regional);
-    if (hasXlsExtension(path)) return WriteXls(path, captionRow(header), regional);
+    if (HasExtension(path, ".xls")) return WriteXls(path, captionRow(header), regional);
     writeXlsxTemplate(path, header);
 }
 

@@ -51,4 +51,11 @@ std::vector<double> FittedWidths(const WrittenBlock& block, const Regional& regi
     return widths;
 }
 
+bool HasExtension(std::string_view path, std::string_view lowerExtension) {
+    if (path.size() < lowerExtension.size()) return false;
+    std::string ext(path.substr(path.size() - lowerExtension.size()));
+    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return ext == lowerExtension;
+}
+
 }  // namespace velmora::sheet

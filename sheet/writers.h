@@ -52,4 +52,7 @@ struct HeaderCell {
 void WriteTemplate(const std::string& path, const std::vector<HeaderCell>& header, const Regional& regional);
 void WriteXls(const std::string& path, const WrittenBlock& block, const Regional& regional);
 
+// Whether `path` ends in `lowerExtension` (".xls", ".csv"), whatever the case of its letters.
+bool HasExtension(std::string_view path, std::string_view lowerExtension);
+
 }  // namespace velmora::sheet
