@@ -1086,7 +1086,8 @@ const std::vector<ImportCommand>& importCommands() {
          salesListLabels(),
          {{"--tipo", "Tipo de documento: cotizacion (Cotización) o pedido (Pedido, por omisión)", true},
           {"--moneda", "Moneda por su nombre exacto (por omisión, la moneda local)", true}},
-         importSalesList, [](const CommandLine& line) { listWord(line, "--tipo", kSalesTypeWords); }},
+         importSalesList, [](const CommandLine& line) { listWord(line, "--tipo", kSalesTypeWords); },
+         "0 libro recorrido completo (con documentos ignorados o no); 1 falla, nada guardado; 2 uso incorrecto."},
     };
     return commands;
 }

@@ -61,6 +61,8 @@ struct ImportCommand {
                                           const CommandLine&)>
         run;
     OptionCheck checkOptions = {};
+    // The help's exit codes when they are not those of a document created and applied.
+    std::string exitCodes = {};
 };
 
 const std::vector<LoadCommand>& loadCommands();

@@ -159,9 +159,13 @@ void printImportHelp(const ImportCommand& command) {
     for (const std::string& label : command.labels) std::cout << "  " << label << "\n";
     std::cout << "\nOpciones:\n";
     printOptions(command.options);
-    std::cout << "\nCódigos de salida: 0 documento creado y aplicado; 1 folio registrado, falta de folio o falla\n"
-                 "(también la de un procedimiento del ERP después de grabar el documento); 2 uso incorrecto.\n\n"
-              << kConnectionHelp;
+    std::cout << "\nCódigos de salida: ";
+    if (command.exitCodes.empty())
+        std::cout << "0 documento creado y aplicado; 1 folio registrado, falta de folio o falla\n"
+                     "(también la de un procedimiento del ERP después de grabar el documento); 2 uso incorrecto.\n\n";
+    else
+        std::cout << command.exitCodes << "\n\n";
+    std::cout << kConnectionHelp;
 }
 
 template <typename Command>
