@@ -279,7 +279,11 @@ TEST_F(FaultTest, AServerStoppedUnderALoadEndsItWithExitCode1AndNothingStored) {
     EXPECT_EQ(load.exitCode(60s), 1) << load.err();
     const std::string err = load.err();
     EXPECT_NE(err.find("Quorva: Ocurrio un error"), std::string::npos) << err;
-    EXPECT_NE(err.find("Error reading data from the connection."), std::string::npos) << err;
+    // Which side of the socket notices first depends on where the load was: either text says
+    // the connection is gone.
+    EXPECT_TRUE(err.find("Error reading data from the connection.") != std::string::npos ||
+                err.find("Error writing data to the connection.") != std::string::npos)
+        << err;
     // With the server gone, the file is read directly: what a server would serve again.
     EXPECT_EQ(value(std::nullopt, "SELECT COUNT(*) FROM CIUDADES WHERE NOMBRE STARTING WITH 'Ciudad perdida '"), "0");
 }
