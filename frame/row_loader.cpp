@@ -188,8 +188,9 @@ public:
     void addFinished() override { log_.add(dryRun_ ? kDryRunFinished : "TERMINADO"); }
     void offerLogSave() override { velmora::offerLogSave(port_, log_, settings_.logName); }
     void saveLogDirectly() override { velmora::saveLogDirectly(port_, log_, settings_.logName); }
-    void showFinalBox() override {
-        port_.message(dryRun_ ? kDryRunBox : "TERMINADO", "EXPORTACION", Icon::Information);
+    using RunSteps::showFinalBox;
+    void showFinalBox(const std::string& text) override {
+        port_.message(dryRun_ ? kDryRunBox : text, "EXPORTACION", Icon::Information);
     }
     void showFailureBox(const std::string& text) override { showFailure(port_, text); }
     void quitSpreadsheet() override {

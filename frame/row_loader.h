@@ -79,7 +79,9 @@ public:
     virtual void addFinished() = 0;                            // "TERMINADO" in the load log
     virtual void offerLogSave() = 0;                           // save-log dialog, loader's log name
     virtual void saveLogDirectly() = 0;                        // program folder + log name, no question
-    virtual void showFinalBox() = 0;                           // "TERMINADO" captioned "EXPORTACION"
+    // `text` captioned "EXPORTACION"; a dry run's box says instead that nothing was stored.
+    virtual void showFinalBox(const std::string& text) = 0;
+    void showFinalBox() { showFinalBox("TERMINADO"); }
     virtual void showFailureBox(const std::string& text) = 0;  // "Ocurrio un error..."
     virtual void quitSpreadsheet() = 0;
     virtual void commitIfActive() = 0;

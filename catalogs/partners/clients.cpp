@@ -1,7 +1,6 @@
 #include "catalogs/partners/clients.h"
 
 #include "catalogs/partners/address.h"
-#include "frame/load_extras.h"
 #include "frame/lookups.h"
 #include "frame/row_checks.h"
 #include "sheet/values.h"
@@ -294,9 +293,7 @@ public:
     void complete(RunSteps& steps) override {
         steps.addFinished();
         steps.offerLogSave();
-        // A dry run's box says that nothing was stored.
-        if (currentLoadExtras().dryRun) steps.showFinalBox();
-        else port_.message(kPartnerFinishedText, "EXPORTACION", Icon::Information);
+        steps.showFinalBox(kPartnerFinishedText);
         steps.quitSpreadsheet();
         steps.commitIfActive();
         steps.hideProgress();

@@ -2,7 +2,6 @@
 
 #include "catalogs/partners/address.h"
 #include "catalogs/partners/clients.h"
-#include "frame/load_extras.h"
 #include "frame/lookups.h"
 #include "frame/row_checks.h"
 #include "sheet/values.h"
@@ -208,9 +207,7 @@ public:
     void complete(RunSteps& steps) override {
         steps.addFinished();
         steps.offerLogSave();
-        // A dry run's box says that nothing was stored.
-        if (currentLoadExtras().dryRun) steps.showFinalBox();
-        else port_.message(kPartnerFinishedText, "EXPORTACION", Icon::Information);
+        steps.showFinalBox(kPartnerFinishedText);
         steps.quitSpreadsheet();
         steps.commitIfActive();
         steps.hideProgress();
