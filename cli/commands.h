@@ -1,6 +1,7 @@
 // The loads and downloads velmora-cli offers, each with its help and its options.
 #pragma once
 
+#include "cli/option_helpers.h"
 #include "cli/options.h"
 #include "data/tdm.h"
 #include "documents/document_frame.h"
@@ -15,13 +16,6 @@
 #include <vector>
 
 namespace velmora::cli {
-
-struct OptionHelp {
-    std::string name;  // "--encabezados"
-    std::string text;  // the tab's own words
-    bool takesValue = false;
-    bool required = false;  // a run without it is a usage error
-};
 
 // Checks of a command's options that need no database (a usage error is thrown).
 using OptionCheck = std::function<void(const CommandLine&)>;
@@ -71,10 +65,22 @@ const std::vector<LoadCommand>& loadCommands();
 bool offersDryRun(const LoadCommand& command);
 const std::vector<ImportCommand>& importCommands();
 
-// --fecha DD/MM/AAAA, today without it; a text that is no such date is a usage error.
-sheet::Date dateOption(const CommandLine& line);
-// The same for another date option.
-sheet::Date dateOption(const CommandLine& line, const std::string& option);
 const std::vector<DownloadCommand>& downloadCommands();
+
+// The tables of each family, one unit each: article_commands.cpp, partner_commands.cpp,
+// policy_commands.cpp (the loads and downloads above join them), document_commands.cpp.
+std::vector<LoadCommand> placeLoads();
+std::vector<DownloadCommand> placeDownloads();
+std::vector<LoadCommand> partnerLoads();
+std::vector<DownloadCommand> partnerDownloads();
+std::vector<LoadCommand> articleLoads();
+std::vector<DownloadCommand> articleDownloads();
+std::vector<LoadCommand> articleMasterLoads();
+std::vector<LoadCommand> classifierLoads();
+std::vector<LoadCommand> keyLoads();
+std::vector<DownloadCommand> keyDownloads();
+LoadCommand imageLoad();
+DownloadCommand imageDownload();
+std::vector<LoadCommand> policyLoads();
 
 }  // namespace velmora::cli

@@ -1,5 +1,6 @@
 #pragma once
-// Readers that turn a workbook file into the cells of its active sheet.
+// Readers that turn a workbook file into the cells of its active sheet, one per kind of
+// file; each knows only its own format (open_workbook.h picks one for a file).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,12 +29,6 @@ inline std::string MemoryLimitText(const ReadLimits& limits) {
 }
 inline const char* kTextTooLong = "Un texto del libro pasa de 32767 caracteres, el máximo de una celda";
 
-enum class WorkbookFormat { Xlsx, Xls, Unknown };
-
-// Recognised by content: a zip package, or a compound file or an older bare
-// BIFF stream (which ReadXls refuses by name).
-WorkbookFormat DetectFormat(const std::string& path);
-
 // Throws a clear text unless `path` names a regular file (a named pipe or a
 // device would make opening it wait for ever).
 void RequireRegularFile(const std::string& path);
@@ -41,8 +36,5 @@ void RequireRegularFile(const std::string& path);
 SheetCells ReadXlsx(const std::string& path, const ReadLimits& limits = {});
 SheetCells ReadXlsxMemory(const void* data, size_t size, const ReadLimits& limits = {});
 SheetCells ReadXls(const std::string& path, const ReadLimits& limits = {});
-
-// Opens either kind; a file that is neither fails with a clear text.
-SheetCells ReadWorkbook(const std::string& path, const ReadLimits& limits = {});
 
 }  // namespace velmora::sheet

@@ -22,7 +22,7 @@
 
 #include "sheet/writers.h"
 #include "sheet/cells.h"
-#include "sheet/readers.h"
+#include "sheet/open_workbook.h"
 #include "sheet/regional.h"
 
 namespace velmora::sheet {

@@ -8,7 +8,6 @@
 // texts, packed into a compact block of cells, and nothing else it could
 // stumble on (charts, drawings, odd DIMENSIONS records).
 #include <freexl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,7 +22,6 @@
 #include <string_view>
 
 #include "sheet/cfb.h"
-#include "sheet/csv.h"
 #include "sheet/error.h"
 #include "sheet/number_format.h"
 #include "sheet/readers.h"
@@ -619,14 +617,6 @@ void convertInlineTexts(Biff biff, uint16_t codePage, const std::vector<InlineTe
 
 }  // namespace
 
-// A path that names no regular file (a folder, a named pipe, a device) is
-// refused before it is opened: opening a pipe would wait for a writer.
-void RequireRegularFile(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) throw SheetError("No se puede abrir el archivo " + path);
-    if (!S_ISREG(info.st_mode)) throw SheetError("La ruta " + path + " no es un archivo");
-}
-
 SheetCells ReadXls(const std::string& path, const ReadLimits& limits) {
     std::string bytes = readWholeFile(path, limits.maxPartBytes);
     if (bytes.size() >= 2 && isOldBof(u16(bytes, 0))) throw SheetError(kOldExcel);
@@ -659,31 +649,6 @@ SheetCells ReadXls(const std::string& path, const ReadLimits& limits) {
     convertInlineTexts(globals.biff, globals.codePage, texts, sheet, limits);
     sheet.finish();
     return sheet;
-}
-
-WorkbookFormat DetectFormat(const std::string& path) {
-    RequireRegularFile(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SheetError("No se puede abrir el archivo: " + path);
-    char head[8] = {};
-    in.read(head, sizeof head);
-    std::string_view h(head, static_cast<size_t>(in.gcount()));
-    if (h.size() >= 4 && h.substr(0, 2) == "PK" && (h.substr(2, 2) == "\x03\x04" || h.substr(2, 2) == "\x05\x06"))
-        return WorkbookFormat::Xlsx;
-    if (h == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) return WorkbookFormat::Xls;
-    // Excel 2.1 to 4.0 sheets are a bare record stream starting with their BOF.
-    if (h.size() >= 4 && isOldBof(u16(h, 0)) && u16(h, 2) >= 4 && u16(h, 2) <= 16) return WorkbookFormat::Xls;
-    return WorkbookFormat::Unknown;
-}
-
-SheetCells ReadWorkbook(const std::string& path, const ReadLimits& limits) {
-    if (HasCsvExtension(path)) return ReadCsv(path, limits);
-    switch (DetectFormat(path)) {
-        case WorkbookFormat::Xlsx: return ReadXlsx(path, limits);
-        case WorkbookFormat::Xls: return ReadXls(path, limits);
-        default: break;
-    }
-    throw SheetError("El archivo no es un libro de Excel (.xls o .xlsx): " + path);
 }
 
 }  // namespace velmora::sheet

@@ -1,0 +1,315 @@
+#include "data/fb_internal.h"
+
+#include "data/latin1.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace velmora::db {
+
+namespace {
+
+thread_local int currentRow = 0;
+
+// Firebird 3 takes a message of up to 64 KB; through the object API a statement's text may
+// be far longer than the old API's 64 KB. A block stays well under both, and a block size
+// the engine still refuses to prepare is halved for the rest of the run.
+constexpr std::size_t kBlockMessageLimit = 48 * 1024;
+constexpr std::size_t kBlockTextLimit = 512 * 1024;
+constexpr std::size_t kBlockParameterLimit = 4000;
+constexpr std::size_t kBlockRowLimit = 256;
+
+std::string sqlType(unsigned type, unsigned length, int scale, unsigned charset) {
+    auto numeric = [&](const char* whole, int digits) {
+        return scale == 0 ? std::string(whole)
+                          : "NUMERIC(" + std::to_string(digits) + ", " + std::to_string(-scale) + ")";
+    };
+    switch (type) {
+    case SQL_SHORT: return numeric("SMALLINT", 4);
+    case SQL_LONG: return numeric("INTEGER", 9);
+    case SQL_INT64: return numeric("BIGINT", 18);
+    case SQL_DOUBLE: return "DOUBLE PRECISION";
+    case SQL_FLOAT: return "FLOAT";
+    case SQL_TYPE_DATE: return "DATE";
+    case SQL_TYPE_TIME: return "TIME";
+    case SQL_TIMESTAMP: return "TIMESTAMP";
+    case SQL_BOOLEAN: return "BOOLEAN";
+    case SQL_TEXT:
+    case SQL_VARYING: {
+        const char* name = charset == kCharsetLatin1 ? "ISO8859_1" : charset == kCharsetOctets ? "OCTETS"
+                           : charset == 0            ? "NONE"
+                                                     : nullptr;
+        if (!name || length == 0) return {};
+        return "VARCHAR(" + std::to_string(length) + ") CHARACTER SET " + name;
+    }
+    default: return {};  // blobs, untyped parameters: row by row
+    }
+}
+
+// Whether the statement can go in blocks, and how many rows one block takes.
+std::unique_ptr<Batch> describeBatch(Statement::Impl& impl, std::string_view sql) {
+    auto batch = std::make_unique<Batch>();
+    const bool writes = impl.type == isc_info_sql_stmt_insert || impl.type == isc_info_sql_stmt_update ||
+                        impl.type == isc_info_sql_stmt_delete;
+    if (!writes || !impl.output.fields.empty() || impl.input.fields.empty()) return batch;
+    std::size_t rowMessage = 0;
+    guarded([&](auto* st) {
+        Firebird::IMessageMetadata* described = impl.statement->getInputMetadata(st);
+        unsigned count = described->getCount(st);
+        for (unsigned i = 0; i < count; ++i) {
+            unsigned type = described->getType(st, i), length = described->getLength(st, i);
+            batch->declarations.push_back(
+                sqlType(type, length, described->getScale(st, i), described->getCharSet(st, i)));
+            rowMessage += (length + 2 + 2 + 7) / 8 * 8;
+        }
+        described->release();
+    });
+    for (const std::string& declaration : batch->declarations)
+        if (declaration.empty()) return batch;
+    batch->sql = std::string(sql);
+    while (!batch->sql.empty() && (batch->sql.back() == ';' || std::isspace(static_cast<unsigned char>(batch->sql.back()))))
+        batch->sql.pop_back();
+    const std::size_t parameters = batch->declarations.size();
+    std::size_t rowText = batch->sql.size() + 4;
+    for (const std::string& declaration : batch->declarations) rowText += declaration.size() + 20;
+    std::size_t rows = std::min({kBlockRowLimit, kBlockMessageLimit / std::max<std::size_t>(rowMessage, 1),
+                                 kBlockParameterLimit / parameters, kBlockTextLimit / rowText});
+    if (rows < 2) return batch;
+    while (batch->largest * 2 <= rows) batch->largest *= 2;
+    batch->usable = true;
+    return batch;
+}
+
+// The values of the bound row, compactly: a statement's text parameters are 32 KB wide.
+std::string encodeRow(const Message& input) {
+    std::string out;
+    for (const Field& f : input.fields) {
+        if (input.null(f)) {
+            out.push_back('\0');
+            continue;
+        }
+        out.push_back('\1');
+        const unsigned char* data = input.at(f);
+        if (f.type == SQL_VARYING) {
+            std::uint16_t length;
+            std::memcpy(&length, data, sizeof length);
+            out.append(reinterpret_cast<const char*>(data), 2 + length);
+        } else if (f.type == SQL_TEXT) {
+            auto length = static_cast<std::uint16_t>(f.length);
+            out.append(reinterpret_cast<const char*>(&length), 2);
+            out.append(reinterpret_cast<const char*>(data), f.length);
+        } else {
+            out.append(reinterpret_cast<const char*>(data), f.length);
+        }
+    }
+    return out;
+}
+
+// Writes one parameter of an encoded row into a message field; `in` moves past it.
+void placeValue(std::string_view& in, const Field& f, Message& message) {
+    const bool present = in.front() != '\0';
+    in.remove_prefix(1);
+    if (!present) return message.setNull(f, true);
+    unsigned char* data = message.at(f);
+    if (isTextType(f.type)) {
+        std::uint16_t length;
+        std::memcpy(&length, in.data(), sizeof length);
+        std::string_view bytes = in.substr(2, length);
+        in.remove_prefix(2 + length);
+        // The statement accepted blanks past the column's width; the engine drops them.
+        while (bytes.size() > f.length && bytes.back() == ' ') bytes.remove_suffix(1);
+        if (bytes.size() > f.length)
+            throw Error("arithmetic exception, numeric overflow, or string truncation\n-string right truncation");
+        if (f.type == SQL_VARYING) {
+            auto size = static_cast<std::uint16_t>(bytes.size());
+            std::memcpy(data, &size, sizeof size);
+            std::memcpy(data + 2, bytes.data(), bytes.size());
+        } else {
+            std::memset(data, ' ', f.length);
+            std::memcpy(data, bytes.data(), bytes.size());
+        }
+    } else {
+        std::memcpy(data, in.data(), f.length);
+        in.remove_prefix(f.length);
+    }
+    message.setNull(f, false);
+}
+
+void placeRow(const QueuedRow& row, Message& message, std::size_t firstField, std::size_t fields) {
+    std::string_view in = row.values;
+    for (std::size_t i = 0; i < fields; ++i) placeValue(in, message.fields[firstField + i], message);
+}
+
+void runPlain(Transaction& transaction, const char* sql) {
+    auto* attachment = transaction.attachment().handle();
+    auto* tra = transaction.handle();
+    guarded([&](auto* st) {
+        attachment->execute(st, tra, static_cast<unsigned>(std::strlen(sql)), sql, kDialect, nullptr, nullptr,
+                            nullptr, nullptr);
+    });
+}
+
+// The block of `rows` rows, prepared once; nullptr when the engine refuses one that big.
+Block* blockOf(Statement::Impl& impl, std::size_t rows) {
+    Batch& b = *impl.batch;
+    for (auto& [size, block] : b.blocks)
+        if (size == rows) return block.get();
+    std::string text = "EXECUTE BLOCK (";
+    const std::size_t parameters = b.declarations.size();
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t i = 0; i < parameters; ++i)
+            text += (r || i ? ", R" : "R") + std::to_string(r) + "_" + std::to_string(i) + " " + b.declarations[i] +
+                    " = ?";
+    text += ") AS BEGIN\n";
+    for (std::size_t r = 0; r < rows; ++r) text += parseParameters(b.sql, "R" + std::to_string(r) + "_").text + ";\n";
+    text += "END";
+    const std::string latin1 = utf8ToLatin1(text);
+    auto block = std::make_unique<Block>();
+    try {
+        block->statement = guarded([&](auto* st) {
+            return impl.attachment->handle()->prepare(st, b.transaction->handle(), static_cast<unsigned>(latin1.size()),
+                                                      latin1.c_str(), kDialect, 0);
+        });
+        block->input.describe(guarded([&](auto* st) { return block->statement->getInputMetadata(st); }));
+    } catch (const Error&) {
+        if (rows == 1) throw;
+        return nullptr;
+    }
+    // Numbers and dates travel as they are: the block must take them with the statement's layout.
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t i = 0; i < parameters; ++i) {
+            const Field& mine = impl.input.fields[i];
+            const Field& theirs = block->input.fields[r * parameters + i];
+            if (!isTextType(mine.type) && (mine.type != theirs.type || mine.length != theirs.length)) return nullptr;
+        }
+    return b.blocks.emplace_back(rows, std::move(block)).second.get();
+}
+
+// A block the engine refused: its rows again one by one, under a savepoint, to name the row.
+void sendRowByRow(Statement::Impl& impl, std::size_t first, std::size_t count) {
+    Batch& b = *impl.batch;
+    Transaction& transaction = *b.transaction;
+    const std::vector<unsigned char> bound = impl.input.buffer;  // the caller's next row, maybe
+    runPlain(transaction, "SAVEPOINT VELMORA_LOTE");
+    for (std::size_t r = first; r < first + count; ++r) {
+        try {
+            placeRow(b.rows[r], impl.input, 0, impl.input.fields.size());
+            guarded([&](auto* st) {
+                impl.statement->execute(st, transaction.handle(), impl.input.metadata, impl.input.buffer.data(),
+                                        nullptr, nullptr);
+            });
+        } catch (const LockConflict& e) {
+            impl.input.buffer = bound;
+            throw LockConflict(writtenTable(b.sql), e.firebirdText());
+        } catch (const Error& e) {
+            impl.input.buffer = bound;
+            try {
+                runPlain(transaction, "ROLLBACK TO SAVEPOINT VELMORA_LOTE");
+            } catch (const Error&) {
+                // The refusal is what the person needs to see; the run ends rolled back.
+            }
+            throw RowFailure(e.what(), b.rows[r].row);
+        }
+    }
+    impl.input.buffer = bound;
+    runPlain(transaction, "RELEASE SAVEPOINT VELMORA_LOTE ONLY");
+}
+
+void sendBatch(Statement::Impl& impl) {
+    Batch& b = *impl.batch;
+    const std::size_t parameters = b.declarations.size();
+    std::size_t at = 0;
+    while (at < b.rows.size()) {
+        std::size_t size = b.largest;
+        while (size > b.rows.size() - at) size /= 2;
+        Block* block = blockOf(impl, size);
+        if (!block) {
+            b.largest = std::max<std::size_t>(1, size / 2);
+            if (size == 1) {
+                sendRowByRow(impl, at, 1);
+                ++at;
+            }
+            continue;
+        }
+        for (std::size_t r = 0; r < size; ++r) placeRow(b.rows[at + r], block->input, r * parameters, parameters);
+        try {
+            guarded([&](auto* st) {
+                block->statement->execute(st, b.transaction->handle(), block->input.metadata,
+                                          block->input.buffer.data(), nullptr, nullptr);
+            });
+        } catch (const LockConflict& e) {
+            // Another user's lock is no row's fault: going row by row would only wait again.
+            throw LockConflict(writtenTable(b.sql), e.firebirdText());
+        } catch (const Error&) {
+            sendRowByRow(impl, at, size);
+        }
+        at += size;
+    }
+    b.rows.clear();
+}
+
+}  // namespace
+
+void sendQueued(Attachment::Queued& queued, Transaction* only) {
+    if (queued.sending) return;
+    if (only && !queued.lostRows.empty()) throw Error(std::exchange(queued.lostRows, {}));
+    if (queued.statements.empty()) return;
+    queued.sending = true;
+    try {
+        for (Statement::Impl* impl : queued.statements) sendBatch(*impl);
+    } catch (...) {
+        for (Statement::Impl* impl : queued.statements) impl->batch->rows.clear();
+        queued.statements.clear();
+        queued.sending = false;
+        throw;
+    }
+    queued.statements.clear();
+    queued.sending = false;
+}
+
+void dropAllQueued(Attachment::Queued& queued) {
+    for (Statement::Impl* impl : queued.statements) impl->batch->rows.clear();
+    queued.statements.clear();
+}
+
+void dropQueued(Attachment::Queued& queued, Transaction& transaction) {
+    auto& list = queued.statements;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](Statement::Impl* impl) {
+                                  if (impl->batch->transaction != &transaction) return false;
+                                  impl->batch->rows.clear();
+                                  return true;
+                              }),
+               list.end());
+}
+
+void setCurrentRow(int row) { currentRow = row; }
+
+bool batchingEnabled() {
+    const char* setting = std::getenv("VELMORA_LOTE");
+    return !(setting && std::string_view(setting) == "0");
+}
+
+void Statement::queue(Transaction& transaction) {
+    Impl& impl = *impl_;
+    if (!batchingEnabled()) return execute(transaction);
+    if (!impl.batch) impl.batch = describeBatch(impl, sql_);
+    if (!impl.batch->usable) return execute(transaction);
+    Attachment::Queued& queued = *impl.attachment->queued_;
+    // One transaction's rows at a time, in the order they were queued.
+    for (Impl* other : queued.statements)
+        if (other->batch->transaction != &transaction) {
+            sendQueued(queued, nullptr);
+            break;
+        }
+    close();
+    transaction.handle();  // an inactive transaction fails here, as execute() would
+    Batch& b = *impl.batch;
+    b.transaction = &transaction;
+    if (b.rows.empty()) queued.statements.push_back(&impl);
+    b.rows.push_back({encodeRow(impl.input), currentRow});
+    affected_ = 1;
+    if (b.rows.size() >= b.largest) sendQueued(queued, nullptr);
+}
+
+}  // namespace velmora::db
