@@ -10,9 +10,11 @@
 #include "sheet/cells.h"
 
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 #include <zip.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
 
 namespace velmora {
@@ -26,6 +28,7 @@ enum class Kind { Text, Number, Date, Other };
 struct WrittenCell {
     Kind kind = Kind::Other;
     std::string text;  // the text of a text cell
+    double number = 0; // the value of a number or a date (its serial)
 };
 
 // Cells by address ("A2"), read from the file's own records.
@@ -104,6 +107,8 @@ Written xlsxCells(const std::string& path) {
             // The writer gives only dates a style of their own.
             const std::string style = attribute(tag, "s");
             cell.kind = style.empty() || style == "0" ? Kind::Number : Kind::Date;
+            const std::size_t v = body.find("<v>");
+            if (v != std::string_view::npos) cell.number = std::stod(std::string(body.substr(v + 3)));
         }
         if (!selfClosed) cells[attribute(tag, "r")] = cell;
     }
@@ -152,7 +157,11 @@ Written xlsCells(const std::string& path) {
         const std::uint16_t format = formats.at(le(data, 4, 2));
         if (type == 0x00FD) cells[address] = {Kind::Text, strings.at(le(data, 6, 4))};
         else if (type == 0x0204) cells[address] = {Kind::Text, {}};
-        else cells[address] = {format == 0 ? Kind::Number : Kind::Date, {}};
+        else if (type == 0x0203) {
+            double number;
+            std::memcpy(&number, data.data() + 6, sizeof number);
+            cells[address] = {format == 0 ? Kind::Number : Kind::Date, {}, number};
+        } else cells[address] = {format == 0 ? Kind::Number : Kind::Date, {}};
     }
     return cells;
 }
@@ -284,6 +293,59 @@ TEST_F(RoundTripCommandsTest, EveryDownloadWritesTextColumnsAsTextCellsAndLoadsB
             EXPECT_EQ(query(d.tables), before) << loaded.out;
         }
     }
+}
+
+// The outcome copy is the user's sheet with one column more: notes after an empty column,
+// rows after an empty row, formulas (as their cached values), dates and texts of digits
+// keep their places and kinds; the empty row stays empty.
+TEST_F(RoundTripCommandsTest, TheOutcomeCopyKeepsEveryCellOfTheSheet) {
+    const std::string input = (demo / "notas.xlsx").string();
+    lxw_workbook* book = workbook_new(input.c_str());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* date = workbook_add_format(book);
+    format_set_num_format(date, "dd/mm/yyyy");
+    lxw_datetime day{2025, 7, 15, 0, 0, 0};
+    for (const auto& [row, col, text] : std::vector<std::tuple<int, int, const char*>>{
+             {0, 0, "PAIS"}, {0, 1, "ABREV"}, {0, 2, "CLAVE"}, {0, 4, "NOTAS"}, {0, 5, "FECHA"}, {0, 6, "TOTAL"},
+             {1, 0, "Notalandia"}, {1, 1, "NTL"}, {1, 2, "052"}, {1, 4, "revisar"},
+             {2, 0, "Zerolandia"}, {2, 4, "0007"},
+             {4, 0, "Tras el hueco"}, {4, 1, "TH"}, {4, 4, "sin leer"}})
+        worksheet_write_string(sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), text, nullptr);
+    worksheet_write_datetime(sheet, 1, 5, &day, date);
+    worksheet_write_formula_num(sheet, 1, 6, "=1+1", nullptr, 2);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    std::ofstream(demo / "notas.csv", std::ios::binary)
+        << "PAIS,ABREV,CLAVE,,NOTAS\r\nCsvnotalandia,CNT,052,,revisar\r\nZerolandia,,,,0007\r\n\r\n"
+           "Tras el hueco,TH,,,sin leer\r\n";
+
+    const Result r = run({"cargar", "paises", "notas.xlsx", "--encabezados", "--resultado", "notas-r.xlsx"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const Written copy = writtenCells((demo / "notas-r.xlsx").string());
+    auto text = [](const char* t) { return WrittenCell{Kind::Text, t}; };
+    const std::map<std::string, WrittenCell> expected{
+        {"A1", text("PAIS")}, {"B1", text("ABREV")}, {"C1", text("CLAVE")}, {"E1", text("NOTAS")},
+        {"F1", text("FECHA")}, {"G1", text("TOTAL")}, {"H1", text("RESULTADO")},
+        {"A2", text("Notalandia")}, {"B2", text("NTL")}, {"C2", text("052")}, {"E2", text("revisar")},
+        {"F2", {Kind::Date, ""}}, {"G2", {Kind::Number, ""}}, {"H2", text("CARGADO")},
+        {"A3", text("Zerolandia")}, {"E3", text("0007")}, {"H3", text("IGNORADO\tFALTA ALGUN CAMPO OBLIGATORIO")},
+        {"A5", text("Tras el hueco")}, {"B5", text("TH")}, {"E5", text("sin leer")}, {"H5", text("NO LEIDO")},
+    };
+    ASSERT_EQ(copy.size(), expected.size());
+    for (const auto& [address, cell] : expected) {
+        SCOPED_TRACE(address);
+        ASSERT_TRUE(copy.contains(address));
+        EXPECT_EQ(copy.at(address).kind, cell.kind);
+        EXPECT_EQ(copy.at(address).text, cell.text);
+    }
+    EXPECT_EQ(copy.at("F2").number, 45853);  // 15/07/2025
+    EXPECT_EQ(copy.at("G2").number, 2);      // the formula's cached value
+
+    const Result csv = run({"cargar", "paises", "notas.csv", "--encabezados", "--resultado", "notas-r.csv"});
+    ASSERT_EQ(csv.exit, 0) << csv.err;
+    EXPECT_EQ(test::readAll(demo / "notas-r.csv"),
+              "\xEF\xBB\xBFPAIS,ABREV,CLAVE,,NOTAS,RESULTADO\r\nCsvnotalandia,CNT,052,,revisar,CARGADO\r\n"
+              "Zerolandia,,,,0007,IGNORADO\tFALTA ALGUN CAMPO OBLIGATORIO\r\n,,,,,\r\n"
+              "Tras el hueco,TH,,,sin leer,NO LEIDO\r\n");
 }
 
 }  // namespace
