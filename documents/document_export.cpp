@@ -124,7 +124,7 @@ Download DocumentExportWindow::download(const std::string& folio, const char* le
     // The key keeps its leading zeros as a text of the workbook.
     d.rowTexts = [](const db::Statement& line) {
         std::vector<std::string> texts = recordTexts(line);
-        texts[0] = "'" + texts[0];
+        texts[0] = textCell(fieldText(line, 0));
         return texts;
     };
     d.closing = [this] { IniciarControles(); };

@@ -109,20 +109,21 @@ bool startsWithIgnoringCase(const std::string& text, std::string_view prefix) {
 
 db::Date dbDate(const sheet::Date& d) { return {d.year, d.month, d.day}; }
 
-// The fourteen values as texts; G holds ISO8859_1 bytes, which become the program's text.
-// A document row's client key is written as a text, as the line rows' article keys are:
-// a key such as 00123 would otherwise come back from the workbook as 123, which the
-// sales list import no longer finds.
+// The fourteen values as cells by their columns' types; G holds ISO8859_1 bytes, which
+// become the program's text. A line row's article key comes from the procedure already
+// behind the apostrophe that marks it as a text, which is no part of the key.
 std::vector<std::string> listRow(const db::Statement& row) {
     std::vector<std::string> texts;
     texts.reserve(kColumns);
+    const bool lineRow = !row.isNull(0) && row.asString(0) == "1.1";
     for (std::size_t i = 0; i < row.columnCount(); ++i) {
         if (i == kDescriptionColumn)
-            texts.push_back(row.isNull(i) ? std::string() : db::latin1ToUtf8(row.asString(i)));
-        else
+            texts.push_back(row.isNull(i) ? std::string() : textCell(db::latin1ToUtf8(row.asString(i))));
+        else if (i == kKeyColumn && lineRow)
             texts.push_back(fieldText(row, i));
+        else
+            texts.push_back(fieldCell(row, i));
     }
-    if (texts[0] == "1" && !texts[kKeyColumn].empty()) texts[kKeyColumn] = "'" + texts[kKeyColumn];
     return texts;
 }
 

@@ -68,10 +68,26 @@ std::string fieldText(const db::Statement& query, std::size_t column, const shee
     }
 }
 
+std::string textCell(const std::string& text) { return "'" + text; }
+
+std::string fieldCell(const db::Statement& query, std::size_t column, const sheet::Regional& regional) {
+    if (query.isNull(column)) return {};
+    switch (query.columnKind(column)) {
+    case db::ColumnKind::Integer:
+    case db::ColumnKind::Decimal:
+    case db::ColumnKind::Float:
+    case db::ColumnKind::Date:
+    case db::ColumnKind::Timestamp:
+        return fieldText(query, column, regional);
+    default:
+        return textCell(fieldText(query, column, regional));
+    }
+}
+
 std::vector<std::string> recordTexts(const db::Statement& query) {
     std::vector<std::string> texts;
     texts.reserve(query.columnCount());
-    for (std::size_t i = 0; i < query.columnCount(); ++i) texts.push_back(fieldText(query, i));
+    for (std::size_t i = 0; i < query.columnCount(); ++i) texts.push_back(fieldCell(query, i));
     return texts;
 }
 
@@ -115,7 +131,13 @@ DownloadResult runDownload(Tdm& dm, UserPort& port, const Download& download) {
     transaction.restart();
     std::vector<std::string> headers = download.headers;
     if (download.begin) download.begin(transaction, headers);
-    if (download.firstRow && !download.firstRow(transaction, headers)) return DownloadResult::Stopped;
+    if (download.firstRow) {
+        if (!download.firstRow(transaction, headers)) return DownloadResult::Stopped;
+    } else {
+        // A title is a text, even a role or a field named "2024".
+        for (std::string& title : headers)
+            if (!title.empty()) title = textCell(title);
+    }
     db::Statement fdOtroQry(dm.fdConexion, download.sql);
     if (download.bind) download.bind(fdOtroQry);
     auto texts = [&download](const db::Statement& record) {

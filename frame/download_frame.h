@@ -5,7 +5,7 @@
 //     Download d;
 //     d.headers = {"PAIS", "NOMBRE ABREVIADO"};
 //     d.sql = "SELECT NOMBRE, NOMBRE_ABREV FROM PAISES ORDER BY NOMBRE";
-//     DownloadResult result = runDownload(dm, port, d);  // every column as fieldText()
+//     DownloadResult result = runDownload(dm, port, d);  // every column as fieldCell()
 //
 // A download whose columns come from the database (one per key role) reads them in
 // `begin`, inside fdOtroTrans, and sets its header titles there; `rowTexts` may then run
@@ -26,7 +26,9 @@ struct Download {
     std::vector<std::string> headers;
     std::string sql;                                   // run on fdOtroQry in fdOtroTrans
     std::function<void(db::Statement&)> bind;          // parameters, when the query has any
-    // The texts of the current record; by default every column as fieldText().
+    // The cells of the current record as WriteBlock takes them; by default every column
+    // as fieldCell(). A text cell is "'" + its text: the kind comes from the column, never
+    // from what the value looks like.
     std::function<std::vector<std::string>(const db::Statement&)> rowTexts;
     // Asked before the target file (a price list, a warehouse); false stops the download.
     std::function<bool()> choicesFirst;
@@ -65,7 +67,17 @@ DownloadResult runDownload(Tdm& dm, UserPort& port, const Download& download);
 std::string fieldText(const db::Statement& query, std::size_t column,
                       const sheet::Regional& regional = sheet::Regional::current());
 
-// Every column of the current record as fieldText().
+// A field as the cell the workbook gets, by the column's type: a text column (CHAR,
+// VARCHAR, a text built by the query, a boolean) gives a text cell whatever the value
+// looks like ("04010", "1E5", "TRUE" stay texts); numbers and dates as fieldText(),
+// which the workbook stores as numbers and dates. Null gives an empty cell.
+std::string fieldCell(const db::Statement& query, std::size_t column,
+                      const sheet::Regional& regional = sheet::Regional::current());
+
+// "'" + text: the cell that holds `text` as a text (an empty text, an empty cell).
+std::string textCell(const std::string& text);
+
+// Every column of the current record as fieldCell().
 std::vector<std::string> recordTexts(const db::Statement& query);
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "frame/load_extras.h"
 
 #include "sheet/cells.h"
+#include "sheet/error.h"
 #include "sheet/spreadsheet.h"
 
 #include <algorithm>
@@ -122,8 +123,14 @@ void writeOutcomeCopy(const std::string& inputPath, const std::string& outcomePa
                       const WalkRows& walk) {
     sheet::Spreadsheet input;
     input.OpenWorkbook(inputPath);
-    const int rows = input.RegionRowCount();
-    const int columns = std::max(input.RegionColumnCount(), walk.outcomeColumn);
+    // The whole sheet, not only the region the load read: notes beyond an empty column
+    // and rows beyond an empty row are the user's too.
+    const int rows = input.UsedRowCount();
+    const int columns = std::max(input.UsedColumnCount(), walk.outcomeColumn);
+    // A stray cell far off would make the copy a rectangle of empty cells.
+    if (static_cast<long long>(rows) * (columns + 1) > kMaxOutcomeCells)
+        throw sheet::SheetError("la hoja ocupa " + std::to_string(rows) + " filas por " + std::to_string(columns) +
+                                " columnas, más de lo que la copia admite");
     const auto byRow = linesByRow(log, walk.lastHandled);
     std::vector<std::string> letters;
     for (int c = 0; c < columns; ++c) letters.push_back(sheet::ColumnLetters(static_cast<uint32_t>(c)));
@@ -132,13 +139,18 @@ void writeOutcomeCopy(const std::string& inputPath, const std::string& outcomePa
     for (int r = 1; r <= rows; ++r) {
         std::vector<std::string>& cells = table[static_cast<std::size_t>(r - 1)];
         cells.reserve(static_cast<std::size_t>(columns) + 1);
-        for (int c = 0; c < columns; ++c) cells.push_back(input.CellTypedText(letters[static_cast<std::size_t>(c)], r));
+        bool blank = true;
+        for (int c = 0; c < columns; ++c) {
+            cells.push_back(input.CellTypedText(letters[static_cast<std::size_t>(c)], r));
+            blank = blank && cells.back().empty();
+        }
         std::string outcome;
         if (walk.header && r == 1) outcome = kOutcomeCaption;
+        else if (blank) outcome.clear();
         else if (r > walk.lastHandled) outcome = kOutcomeNotRead;
         else if (byRow[static_cast<std::size_t>(r)].empty()) outcome = kOutcomeStored;
         else outcome = rowOutcome(byRow[static_cast<std::size_t>(r)]);
-        cells.push_back("'" + outcome);
+        cells.push_back(outcome.empty() ? std::string() : "'" + outcome);
     }
     input.QuitSpreadsheet();
 

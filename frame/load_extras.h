@@ -85,7 +85,11 @@ std::string rowOutcome(const std::vector<std::string>& lines);
 // Per row of the load log: the lines of rows 1..lastRow.
 std::vector<std::vector<std::string>> linesByRow(const LoadLog& log, int lastRow);
 
-// Writes the copy of `inputPath`'s sheet with the outcome column into `outcomePath`.
+// Writes the copy of `inputPath`'s sheet with the outcome column into `outcomePath`: every
+// cell of the sheet at its row and column with its kind (a formula as its cached value),
+// "RESULTADO" after the last used column of the whole sheet, "NO LEIDO" on the rows the
+// load did not read, nothing on an empty row.
+inline constexpr long long kMaxOutcomeCells = 20'000'000;
 void writeOutcomeCopy(const std::string& inputPath, const std::string& outcomePath, const LoadLog& log,
                       const WalkRows& walk);
 

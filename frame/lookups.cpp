@@ -128,10 +128,12 @@ void ArticleFinder::addKey(const std::string& key, std::int64_t article) { keys_
 
 void ArticleFinder::forgetKeys() { keys_.forget(); }
 
-std::string keyCell(const db::Statement& query, std::string_view column) { return "'" + cell(query, column); }
+std::string keyCell(const db::Statement& query, std::string_view column) {
+    return textCell(fieldText(query, query.columnIndex(column)));
+}
 
 std::string cell(const db::Statement& query, std::string_view column) {
-    return fieldText(query, query.columnIndex(column));
+    return fieldCell(query, query.columnIndex(column));
 }
 
 }  // namespace velmora

@@ -167,7 +167,8 @@ private:
 // empty cell.
 std::string keyCell(const db::Statement& query, std::string_view column);
 
-// A field of the current record as the download tables hold it.
+// A field of the current record as the download tables hold it: a text cell for a text
+// column, a number or a date for the others (fieldCell).
 std::string cell(const db::Statement& query, std::string_view column);
 
 }  // namespace velmora

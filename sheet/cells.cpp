@@ -149,6 +149,14 @@ SheetCells::Region SheetCells::region() const {
     return {static_cast<int>(bottom), static_cast<int>(right)};
 }
 
+SheetCells::Region SheetCells::extent() const {
+    Region used{0, 0};
+    if (cells_.empty()) return used;
+    used.rows = static_cast<int>(cells_.back().row);
+    for (const CellValue& c : cells_) used.columns = std::max(used.columns, static_cast<int>(c.column) + 1);
+    return used;
+}
+
 std::string SheetCells::cellText(uint32_t row, uint32_t column, const Regional& regional) const {
     const CellValue* c = find(row, column);
     if (!c) return {};

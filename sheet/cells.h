@@ -76,6 +76,9 @@ public:
         int rows = 1, columns = 1;
     };
     Region region() const;
+    // Every filled cell's rectangle from A1: the last row and the last column holding a
+    // cell, empty rows and columns between included (0 x 0 for an empty sheet).
+    Region extent() const;
     std::string cellText(uint32_t row, uint32_t column, const Regional& regional) const;
     // The text that writes the cell back as the same kind of value: a text cell's text
     // behind the apostrophe that keeps it literal, a number or date as shown.

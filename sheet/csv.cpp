@@ -152,13 +152,15 @@ private:
         wasQuoted_ = false;
     }
 
-    // The rows up to the first empty line make the sheet; the rest is only checked.
+    // An empty line is an empty row: it holds no cell, so the region ends there as it
+    // does at a workbook's empty row, and the rows after it stay at their places (the
+    // outcome copy keeps them).
     void endRecord() {
         endField();
         bool empty = true;
         for (const std::string& f : fields_) empty = empty && f.empty();
-        if (empty) ended_ = true;
-        if (!ended_) store();
+        if (empty) ++row_;
+        else store();
         fields_.clear();
     }
 
@@ -182,7 +184,7 @@ private:
     SheetCells cells_;
     std::vector<std::string> fields_;
     std::string field_;
-    bool quoted_ = false, wasQuoted_ = false, ended_ = false;
+    bool quoted_ = false, wasQuoted_ = false;
     size_t line_ = 1, quoteLine_ = 1, lineStart_ = 0;
     uint32_t row_ = 0;
 };

@@ -25,6 +25,10 @@ int Spreadsheet::RegionRowCount() const { return openSheet().region().rows; }
 
 int Spreadsheet::RegionColumnCount() const { return openSheet().region().columns; }
 
+int Spreadsheet::UsedRowCount() const { return openSheet().extent().rows; }
+
+int Spreadsheet::UsedColumnCount() const { return openSheet().extent().columns; }
+
 std::string Spreadsheet::CellText(std::string_view letters, long row) const {
     const SheetCells& sheet = openSheet();
     uint32_t column = ColumnFromLetters(letters);

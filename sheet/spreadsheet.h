@@ -38,6 +38,10 @@ public:
     int RegionRowCount() const;
     // Its width, for tools that show the whole region.
     int RegionColumnCount() const;
+    // The whole sheet: the last row and the last column holding a cell, past any empty
+    // row or column.
+    int UsedRowCount() const;
+    int UsedColumnCount() const;
     // The cell's value as text: column letters in either case, row from 1.
     std::string CellText(std::string_view letters, long row) const;
     // The cell as WriteBlock takes it back to the same kind (a text keeps its apostrophe).

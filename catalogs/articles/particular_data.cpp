@@ -260,7 +260,7 @@ DownloadResult downloadParticularData(Tdm& dm, UserPort& port) {
     d.sql = kDownloadSql;
     d.rowTexts = [fields](const db::Statement& q) {
         std::vector<std::string> texts{keyCell(q, "Clave"), cell(q, "nombre")};
-        for (std::size_t i : fields) texts.push_back(fieldText(q, i));
+        for (std::size_t i : fields) texts.push_back(fieldCell(q, i));
         return texts;
     };
     return runDownload(dm, port, d);

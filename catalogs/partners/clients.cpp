@@ -573,11 +573,11 @@ DownloadResult downloadClients(Tdm& dm, UserPort& port) {
     Download d;
     d.headers = kClientDownloadHeaders;
     d.sql = kClientDownloadSql;
-    // The keys as text (00123 keeps its zeros; no key, an empty cell), the rest as read.
+    // The keys as text (00123 keeps its zeros; no key, an empty cell), the rest by its column's type.
     d.rowTexts = [](const db::Statement& q) {
         std::vector<std::string> texts{keyCell(q, "ClvP"), keyCell(q, "ClvA")};
         texts.reserve(q.columnCount());
-        for (std::size_t i = 2; i < q.columnCount(); ++i) texts.push_back(fieldText(q, i));
+        for (std::size_t i = 2; i < q.columnCount(); ++i) texts.push_back(fieldCell(q, i));
         return texts;
     };
     return runDownload(dm, port, d);

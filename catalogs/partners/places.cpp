@@ -171,8 +171,8 @@ DownloadResult downloadCountries(Tdm& dm, UserPort& port) {
     d.headers = {"PAIS", "NOMBRE ABREVIADO", "CLAVE FISCAL"};
     d.sql = "SELECT * FROM PAISES P \r\norder by P.nombre";
     d.rowTexts = [](const db::Statement& q) {
-        return std::vector<std::string>{fieldText(q, q.columnIndex("NOMBRE")), fieldText(q, q.columnIndex("NOMBRE_ABREV")),
-                                        fieldText(q, q.columnIndex("CLAVE_FISCAL"))};
+        return std::vector<std::string>{fieldCell(q, q.columnIndex("NOMBRE")), fieldCell(q, q.columnIndex("NOMBRE_ABREV")),
+                                        fieldCell(q, q.columnIndex("CLAVE_FISCAL"))};
     };
     return runDownload(dm, port, d);
 }

@@ -26,7 +26,7 @@ TEST_F(ExportCommandsTest, ExportsWriteTheWorkbookAndSayExportado) {
              "15/07/2025"});
     EXPECT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(test::readExport(demo / "lista.xlsx", 2),
-              (Rows{{"", ""}, {"1", "1"}, {"1.1", ""}, {"1.1", ""}}));
+              (Rows{{"", ""}, {"1", "000000001"}, {"1.1", ""}, {"1.1", ""}}));
 
     // The extension chooses the format.
     r = run({"exportar", "punto-venta", "pv.xls", "--folio", "a1"});

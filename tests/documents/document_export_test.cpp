@@ -75,7 +75,8 @@ TEST_F(SalesExportTest, WritesTheLinesWithOrWithoutTheDocumentRow) {
                      {"ABA-001", "Café soluble 200 g", "18", "84", "1", "2", "3"}};
 
     ASSERT_EQ(exportDocument("1", "P", true), DownloadResult::Saved);
-    Rows expected{{"1", "15/07/2025", "C0001", "COMERCIALIZADORA DEL NORTE, S.A. DE C.V.", "2", "", ""}};
+    // The folio is a text of the document: its zeros stay.
+    Rows expected{{"000000001", "15/07/2025", "C0001", "COMERCIALIZADORA DEL NORTE, S.A. DE C.V.", "2", "", ""}};
     expected.insert(expected.end(), lines.begin(), lines.end());
     EXPECT_EQ(exported(), expected);
 

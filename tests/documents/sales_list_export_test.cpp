@@ -73,9 +73,9 @@ TEST_F(SalesListExportTest, PendingDocumentsOfThePeriodInDateAndFolioOrder) {
     const std::string store = "Almacén general";
     const Rows expected{
         std::vector<std::string>(14, ""),
-        {"1", "20", "01/08/2025", "C0001", client, seller, "", "100", "16", "P", "0", "", "", store},
+        {"1", "000000020", "01/08/2025", "C0001", client, seller, "", "100", "16", "P", "0", "", "", store},
         {"1.1", "", "", "ABA-010", "Atún en agua 140 g", "", "", "4", "12", "", "0", "", "", ""},
-        {"1", "10", "15/08/2025", "C0001", client, seller, "Descripción del pedido", "100", "16", "P", "2.5", "", "",
+        {"1", "000000010", "15/08/2025", "C0001", client, seller, "Descripción del pedido", "100", "16", "P", "2.5", "", "",
          store},
         {"1.1", "", "", "BEB-001", "Refresco de cola 2 L", "", "Entregar en el andén 3", "96", "30.1724", "", "5", "",
          "", ""},
@@ -83,7 +83,7 @@ TEST_F(SalesListExportTest, PendingDocumentsOfThePeriodInDateAndFolioOrder) {
         {"1.1", "", "", "", "Frijoles refritos 430 g", "", "", "2", "15.5", "", "0", "", "", ""},
         {"1", "A00000001", "15/08/2025", "C0001", client, seller, "", "100", "16", "I", "50", "", "", store},
         {"1.1", "", "", "LIM-003", "Cloro 950 ml", "", "", "1", "20", "", "0", "", "", ""},
-        {"1", "30", "31/08/2025", "C0001", client, seller, "", "100", "16", "P", "0", "", "", store},
+        {"1", "000000030", "31/08/2025", "C0001", client, seller, "", "100", "16", "P", "0", "", "", store},
     };
     EXPECT_EQ(exported(), expected);
 }
@@ -128,7 +128,7 @@ TEST_F(SalesListExportTest, EmptyPeriodOrKindWritesNothing) {
 
     window.rDocumento = 0;
     ASSERT_EQ(window.btnImportarClick(), DownloadResult::Saved);
-    EXPECT_EQ(exported().at(1).at(1), "70");
+    EXPECT_EQ(exported().at(1).at(1), "000000070");
 }
 
 TEST_F(SalesListExportTest, StopsWithoutKindOrTarget) {
