@@ -4,6 +4,7 @@
 #include "cli/export_commands.h"
 #include "cli/leer.h"
 #include "cli/options.h"
+#include "cli/plan_command.h"
 #include "cli/terminal_port.h"
 #include "data/fb.h"
 #include "data/platform.h"
@@ -51,6 +52,7 @@ std::set<std::string> valueOptions() {
     for (const auto& c : exportCommands())
         for (const OptionHelp& o : c.options)
             if (o.takesValue) names.insert(o.name);
+    names.insert(kPlanValueOptions.begin(), kPlanValueOptions.end());
     return names;
 }
 
@@ -65,7 +67,9 @@ std::string usageText() {
             "  descargar DESCARGA DESTINO       escribe un catálogo en un libro nuevo (.xlsx, .xls o .csv)\n"
             "  plantilla CARGA DESTINO          escribe el libro plantilla de una carga (.xlsx, .xls o .csv)\n"
             "  importar DOCUMENTO ARCHIVO       crea un documento del ERP desde un libro y lo aplica\n"
-            "  exportar DOCUMENTO DESTINO       escribe documentos del ERP en un libro nuevo (.xlsx, .xls o .csv)\n\n"
+            "  exportar DOCUMENTO DESTINO       escribe documentos del ERP en un libro nuevo (.xlsx, .xls o .csv)\n"
+            "  plan nuevo CARPETA               escribe el plan de carga de una carpeta de libros\n"
+            "  plan ejecutar PLAN               ejecuta en orden las cargas de un plan (\"velmora-cli plan --help\")\n\n"
             "Cargas:    ";
     for (const auto& c : loadCommands()) text << c.name << " ";
     text << "\nDescargas: ";
@@ -434,6 +438,7 @@ int run(const std::vector<std::string>& args) {
         if (command == "plantilla") return runTemplateCommand(line);
         if (command == "importar") return runImportCommand(line, port);
         if (command == "exportar") return runDownloadCommand(line, port, kExportVerb);
+        if (command == "plan") return runPlanCommand(line, port);
         throw UsageError{"Comando desconocido: " + command};
     } catch (const UsageError& e) {
         std::cerr << e.text << "\n\"velmora-cli --help\" muestra la ayuda.\n";
