@@ -198,6 +198,8 @@ int runDemo(const CommandLine& line) {
         std::cout << "Uso: velmora-cli demo CARPETA [--reemplazar]\n\n"
                      "Crea CARPETA/System/Config.fdb, las empresas CARPETA/DEMO.fdb y CARPETA/PRUEBAS.fdb\n"
                      "y CARPETA/Microsip/ProgramData.xml con el perfil local \"Demo\".\n"
+                     "En CARPETA/Plan deja los libros de una empresa pequeña y su plan.txt, que\n"
+                     "\"velmora-cli plan ejecutar CARPETA/Plan/plan.txt\" carga en PRUEBAS.\n"
                      "Una carpeta existente no se toca, salvo con --reemplazar.\n";
         return kExitOk;
     }
