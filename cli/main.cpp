@@ -3,6 +3,7 @@
 #include "cli/connection.h"
 #include "cli/export_commands.h"
 #include "cli/leer.h"
+#include "cli/load_line.h"
 #include "cli/options.h"
 #include "cli/plan_command.h"
 #include "cli/terminal_port.h"
@@ -283,20 +284,6 @@ void checkWorkbookTarget(const std::string& what, const std::string& path) {
         throw UsageError{what + " debe terminar en .xlsx, .xls o .csv: " + path};
 }
 
-// --validar and --resultado of a load, checked before anything opens.
-LoadExtras loadExtras(const CommandLine& line, const LoadCommand& command) {
-    LoadExtras extras;
-    extras.dryRun = line.flag("--validar");
-    if (extras.dryRun && !offersDryRun(command))
-        throw UsageError{"La carga " + command.name + " guarda antes de terminar: no admite --validar"};
-    if (auto outcome = line.value("--resultado")) {
-        checkWorkbookTarget("--resultado", *outcome);
-        checkLogTarget(*outcome, "--resultado");
-        extras.outcomePath = *outcome;
-    }
-    return extras;
-}
-
 void printSummary() {
     if (const auto& summary = lastLoadSummary()) std::cerr << summary->text() << "\n";
 }
@@ -329,19 +316,7 @@ int runLoad(const CommandLine& line, TerminalPort& port) {
         printLoadHelp(*command);
         return kExitOk;
     }
-    const bool headerBox = std::any_of(command->options.begin(), command->options.end(),
-                                       [](const OptionHelp& o) { return o.name == "--encabezados"; });
-    if (line.flag("--encabezados") && !headerBox)
-        throw UsageError{"La carga " + command->name + " no lleva --encabezados: su pestaña no tiene casilla de "
-                         "encabezados y la fila 1 se lee como dato."};
-    // A load from a folder shows its log and saves none.
-    allowOnly(line, optionNames(command->options, command->takesFolder ? std::set<std::string>{"--responder"}
-                                                                       : std::set<std::string>{"--log", "--responder", "--validar", "--resultado"}));
-    if (line.words.size() != 3)
-        throw UsageError{"Uso: velmora-cli cargar " + command->name + (command->takesFolder ? " CARPETA" : " ARCHIVO")};
-    requireOptions(line, command->options);
-    if (command->checkOptions) command->checkOptions(line);
-    const LoadExtras extras = loadExtras(line, *command);
+    const LoadExtras extras = checks::checkLoadLine(line, *command);  // the same checks as a plan step
     const LoadRequest request{line.words[2], line.flag("--encabezados")};
     if (command->warning) {
         if (auto warning = command->warning(request, line)) {
