@@ -172,6 +172,12 @@ std::vector<LoadCommand> articleMasterLoads() {
              options.duplicates = radioOption<articles::NameDuplicates>(line, "--duplicados", kDuplicateChoices);
              options.duplicateKeys = radioOption<articles::KeyDuplicates>(line, "--clave-duplicada", kDuplicateChoices);
              return articles::loadArticles(dm, port, log, options);
+         },
+         nullptr,
+         false,
+         [](const CommandLine& line) {  // the radio groups' words, before anything opens
+             radioOption<articles::NameDuplicates>(line, "--duplicados", kDuplicateChoices);
+             radioOption<articles::KeyDuplicates>(line, "--clave-duplicada", kDuplicateChoices);
          }},
         {"juegos",
          "Juegos (kits) con hasta cinco componentes (pestaña \"Crear Juegos\"). " +
@@ -261,6 +267,11 @@ std::vector<LoadCommand> keyLoads() {
              options.suffixX = !line.flag("--no-sufijo-x");
              options.sameArticle = radioOption<articles::SameRoleKey>(line, "--mismo-articulo", kSameArticleChoices);
              return articles::loadArticleKeys(dm, port, log, request, options);
+         },
+         nullptr,
+         false,
+         [](const CommandLine& line) {
+             radioOption<articles::SameRoleKey>(line, "--mismo-articulo", kSameArticleChoices);
          }},
         {"claves-sat",
          "Clave SAT de artículos existentes, un artículo por fila (pestaña \"Claves SAT\"). La fila 1 es un dato; "

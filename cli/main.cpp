@@ -3,7 +3,9 @@
 #include "cli/connection.h"
 #include "cli/export_commands.h"
 #include "cli/leer.h"
+#include "cli/load_line.h"
 #include "cli/options.h"
+#include "cli/plan_command.h"
 #include "cli/terminal_port.h"
 #include "data/fb.h"
 #include "data/platform.h"
@@ -51,6 +53,7 @@ std::set<std::string> valueOptions() {
     for (const auto& c : exportCommands())
         for (const OptionHelp& o : c.options)
             if (o.takesValue) names.insert(o.name);
+    names.insert(kPlanValueOptions.begin(), kPlanValueOptions.end());
     return names;
 }
 
@@ -65,7 +68,9 @@ std::string usageText() {
             "  descargar DESCARGA DESTINO       escribe un catálogo en un libro nuevo (.xlsx, .xls o .csv)\n"
             "  plantilla CARGA DESTINO          escribe el libro plantilla de una carga (.xlsx, .xls o .csv)\n"
             "  importar DOCUMENTO ARCHIVO       crea un documento del ERP desde un libro y lo aplica\n"
-            "  exportar DOCUMENTO DESTINO       escribe documentos del ERP en un libro nuevo (.xlsx, .xls o .csv)\n\n"
+            "  exportar DOCUMENTO DESTINO       escribe documentos del ERP en un libro nuevo (.xlsx, .xls o .csv)\n"
+            "  plan nuevo CARPETA               escribe el plan de carga de una carpeta de libros\n"
+            "  plan ejecutar PLAN               ejecuta en orden las cargas de un plan (\"velmora-cli plan --help\")\n\n"
             "Cargas:    ";
     for (const auto& c : loadCommands()) text << c.name << " ";
     text << "\nDescargas: ";
@@ -194,6 +199,8 @@ int runDemo(const CommandLine& line) {
         std::cout << "Uso: velmora-cli demo CARPETA [--reemplazar]\n\n"
                      "Crea CARPETA/System/Config.fdb, las empresas CARPETA/DEMO.fdb y CARPETA/PRUEBAS.fdb\n"
                      "y CARPETA/Microsip/ProgramData.xml con el perfil local \"Demo\".\n"
+                     "En CARPETA/Plan deja los libros de una empresa pequeña y su plan.txt, que\n"
+                     "\"velmora-cli plan ejecutar CARPETA/Plan/plan.txt\" carga en PRUEBAS.\n"
                      "Una carpeta existente no se toca, salvo con --reemplazar.\n";
         return kExitOk;
     }
@@ -277,20 +284,6 @@ void checkWorkbookTarget(const std::string& what, const std::string& path) {
         throw UsageError{what + " debe terminar en .xlsx, .xls o .csv: " + path};
 }
 
-// --validar and --resultado of a load, checked before anything opens.
-LoadExtras loadExtras(const CommandLine& line, const LoadCommand& command) {
-    LoadExtras extras;
-    extras.dryRun = line.flag("--validar");
-    if (extras.dryRun && !offersDryRun(command))
-        throw UsageError{"La carga " + command.name + " guarda antes de terminar: no admite --validar"};
-    if (auto outcome = line.value("--resultado")) {
-        checkWorkbookTarget("--resultado", *outcome);
-        checkLogTarget(*outcome, "--resultado");
-        extras.outcomePath = *outcome;
-    }
-    return extras;
-}
-
 void printSummary() {
     if (const auto& summary = lastLoadSummary()) std::cerr << summary->text() << "\n";
 }
@@ -323,19 +316,7 @@ int runLoad(const CommandLine& line, TerminalPort& port) {
         printLoadHelp(*command);
         return kExitOk;
     }
-    const bool headerBox = std::any_of(command->options.begin(), command->options.end(),
-                                       [](const OptionHelp& o) { return o.name == "--encabezados"; });
-    if (line.flag("--encabezados") && !headerBox)
-        throw UsageError{"La carga " + command->name + " no lleva --encabezados: su pestaña no tiene casilla de "
-                         "encabezados y la fila 1 se lee como dato."};
-    // A load from a folder shows its log and saves none.
-    allowOnly(line, optionNames(command->options, command->takesFolder ? std::set<std::string>{"--responder"}
-                                                                       : std::set<std::string>{"--log", "--responder", "--validar", "--resultado"}));
-    if (line.words.size() != 3)
-        throw UsageError{"Uso: velmora-cli cargar " + command->name + (command->takesFolder ? " CARPETA" : " ARCHIVO")};
-    requireOptions(line, command->options);
-    if (command->checkOptions) command->checkOptions(line);
-    const LoadExtras extras = loadExtras(line, *command);
+    const LoadExtras extras = checks::checkLoadLine(line, *command);  // the same checks as a plan step
     const LoadRequest request{line.words[2], line.flag("--encabezados")};
     if (command->warning) {
         if (auto warning = command->warning(request, line)) {
@@ -434,6 +415,7 @@ int run(const std::vector<std::string>& args) {
         if (command == "plantilla") return runTemplateCommand(line);
         if (command == "importar") return runImportCommand(line, port);
         if (command == "exportar") return runDownloadCommand(line, port, kExportVerb);
+        if (command == "plan") return runPlanCommand(line, port);
         throw UsageError{"Comando desconocido: " + command};
     } catch (const UsageError& e) {
         std::cerr << e.text << "\n\"velmora-cli --help\" muestra la ayuda.\n";

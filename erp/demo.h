@@ -1,5 +1,6 @@
 // The demo data folder: a configuration database, two companies, the ERP's profile
-// file and sample workbooks (Libros/), so the program can be tried without an ERP.
+// file, sample workbooks (Libros/) and a load plan with the workbooks of a small complete
+// company for PRUEBAS (Plan/), so the program can be tried without an ERP.
 #pragma once
 
 #include <filesystem>

@@ -34,8 +34,9 @@ TEST(Demo, CreatesConfigurationCompaniesAndProfile) {
     test::TempFolder folder;
     fs::path root = folder / "demo";
     erp::DemoSummary summary = erp::createDemo(root, false);
-    ASSERT_EQ(summary.files.size(), 7u);
+    ASSERT_EQ(summary.files.size(), 16u);  // three databases, the profile, 3 sample workbooks, the plan and its 8 workbooks
     for (const fs::path& file : summary.files) EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_EQ(summary.files.back(), root / "Plan" / "plan.txt");
 
     fs::path config = root / "System" / "Config.fdb";
     EXPECT_EQ(countRows(config, "SELECT COUNT(*) FROM EMPRESAS WHERE NOMBRE_CORTO IN ('DEMO', 'PRUEBAS')"), 2);
@@ -46,6 +47,9 @@ TEST(Demo, CreatesConfigurationCompaniesAndProfile) {
     EXPECT_GT(countRows(root / "DEMO.fdb", "SELECT COUNT(*) FROM ARTICULOS", "CAPTURISTA"), 5);
     EXPECT_GT(countRows(root / "DEMO.fdb", "SELECT COUNT(*) FROM CLIENTES"), 3);
     EXPECT_EQ(countRows(root / "PRUEBAS.fdb", "SELECT MAX(VERSION_DB) FROM VERSIONES_DB"), 1265);
+    // A company fresh from the ERP: its taxes, no article or client yet.
+    EXPECT_EQ(countRows(root / "PRUEBAS.fdb", "SELECT COUNT(*) FROM IMPUESTOS"), 2);
+    EXPECT_EQ(countRows(root / "PRUEBAS.fdb", "SELECT COUNT(*) FROM ARTICULOS"), 0);
 
     std::string profile = readFile(root / "Microsip" / "ProgramData.xml");
     EXPECT_NE(profile.find("<Conexiones>"), std::string::npos);
