@@ -52,7 +52,7 @@ void DocumentRun::walk(const std::vector<std::string>& columns, bool header,
         if (!(header && n == 1)) {
             Row row{n, {}};
             row.cells.reserve(columns.size());
-            for (const std::string& column : columns) row.cells.push_back(workbook_.CellText(column, n));
+            for (const std::string& column : columns) row.cells.push_back(trimmed(workbook_.CellText(column, n)));
             if (end < columns.size() && row.cells[end].empty()) break;
             if (auto bad = unstorableCell(columns, row.cells))
                 unstorable ? unstorable(row, *bad) : log_.ignored(n, *bad);

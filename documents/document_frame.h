@@ -72,7 +72,8 @@ public:
     void restartTransaction();
     void commit() { restartTransaction(); }
 
-    // Rows 1 to RegionRowCount: row 1 passed over when `header`; a row whose end column
+    // Rows 1 to RegionRowCount, every cell trimmed of its blanks as the row loader's are
+    // (a cell of only blanks is empty): row 1 passed over when `header`; a row whose end column
     // is empty ends the data (windows without one read every row); a row with a cell that
     // ISO8859_1 cannot hold is logged and skipped; every other row goes to `line`.
     // Progress follows the row number. A window whose rows depend on each other takes the

@@ -29,12 +29,10 @@ std::string outcomeWord(const std::string& line) {
     return line.substr(0, std::min(line.find('\t'), line.find(',')));
 }
 
-bool isIgnoredLine(const std::string& line) { return outcomeWord(line).find("IGNORADO") != std::string::npos; }
-
-bool isChangeLine(const std::string& line) {
+// A line that says the row was left out: "IGNORADO..." in any of its forms, or "ERROR...".
+bool isIgnoredLine(const std::string& line) {
     const std::string word = outcomeWord(line);
-    return word.find("MODIFICADO") != std::string::npos || startsWith(word, "ALERTA") ||
-           startsWith(word, "ACTUALIZ") || startsWith(word, "NUEVO") || startsWith(word, "NUEVA");
+    return word.find("IGNORADO") != std::string::npos || startsWith(word, "ERROR");
 }
 
 // "LINEA: 12" or "LINEA:12": the field that names the row, left out of the outcome.
@@ -168,10 +166,12 @@ LoadSummary summarize(const LoadLog& log, const WalkRows& walk, double seconds, 
     const auto byRow = linesByRow(log, walk.lastHandled);
     for (int r = walk.header ? 2 : 1; r <= walk.lastHandled; ++r) {
         const auto& lines = byRow[static_cast<std::size_t>(r)];
+        // Each row in exactly one class: a row left out counts as ignored whatever it
+        // created or announced before (a zone added, then the row refused).
         ++s.rowsRead;
         if (lines.empty()) ++s.plain;
-        if (std::any_of(lines.begin(), lines.end(), isIgnoredLine)) ++s.ignored;
-        if (std::any_of(lines.begin(), lines.end(), isChangeLine)) ++s.changed;
+        else if (std::any_of(lines.begin(), lines.end(), isIgnoredLine)) ++s.ignored;
+        else ++s.changed;
     }
     return s;
 }

@@ -39,10 +39,11 @@ private:
 
 const LoadExtras& currentLoadExtras();
 
+// Every row read falls in exactly one class: rowsRead = ignored + changed + plain.
 struct LoadSummary {
     int rowsRead = 0;       // data rows handed to the checks
-    int ignored = 0;        // rows with an "IGNORADO" line
-    int changed = 0;        // rows with a "MODIFICADO", "ALERTA", "ACTUALIZADO" or "NUEVO..." line
+    int ignored = 0;        // rows with an "IGNORADO..." or "ERROR..." line, whatever else they have
+    int changed = 0;        // rows with lines, none of them such (INSERTA..., NUEVO..., ACTUALIZ..., ALERTA...)
     int plain = 0;          // rows without any line
     double seconds = 0;
     bool dryRun = false;

@@ -9,8 +9,10 @@
 
 namespace velmora {
 
-// The text without leading and trailing blanks and control characters, as the usual
-// trim of a cell text removes them.
+// The text without leading and trailing blanks: spaces, tabs, line breaks, no-break
+// spaces (U+00A0) and other control characters. Every cell a load or a document import
+// reads passes through it once, in the frame: a cell of only blanks is empty for the
+// end of the data, the required cells and every lookup, and a text is stored without them.
 std::string trimmed(std::string text);
 
 // The text cut to its first `width` characters; a cut is logged

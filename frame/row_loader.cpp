@@ -156,7 +156,7 @@ class Run : public RunSteps {
 public:
     Run(const LoaderSettings& settings, Tdm& dm, UserPort& port, LoadLog& log, RowWork& work)
         : settings_(settings), transaction_(dm.*settings.transaction), port_(port), log_(log), work_(work),
-          columns_(work.columns()), trimmed_(work.trimmedColumns()), required_(work.requiredColumns()) {}
+          columns_(work.columns()), required_(work.requiredColumns()) {}
 
     RunResult execute(const LoadRequest& request) {
         if (settings_.watchesCancel) cancelFlag().lower();
@@ -277,20 +277,17 @@ private:
         if (!extras_.outcomePath.empty()) log_.add("NO SE ESCRIBIO EL RESULTADO POR FILA: EL PROCESO NO TERMINO");
     }
 
+    // Every cell trimmed of its blanks as it is read: the one rule of blank cells.
     Row read(int n) const {
         Row row{n, {}};
         row.cells.reserve(columns_.size());
-        for (const std::string& column : columns_) {
-            std::string text = workbook_.CellText(column, n);
-            row.cells.push_back(work_.trimsCells() ? trimmed(std::move(text)) : std::move(text));
-        }
+        for (const std::string& column : columns_) row.cells.push_back(trimmed(workbook_.CellText(column, n)));
         return row;
     }
 
     // The checks every row passes before the loader's own work.
-    void checkAndHandle(Row& row) {
+    void checkAndHandle(const Row& row) {
         if (auto bad = unstorableCell(columns_, row.cells)) return log_.ignored(row.number, *bad);
-        for (std::size_t i : trimmed_) row.cells.at(i) = trimmed(std::move(row.cells.at(i)));
         if (missesRequired(row)) return log_.ignored(row.number, work_.missingFieldReason());
         handle(row);
     }
@@ -363,7 +360,6 @@ private:
     LoadLog& log_;
     RowWork& work_;
     const std::vector<std::string> columns_;
-    const std::vector<std::size_t> trimmed_;
     const std::vector<std::size_t> required_;
     sheet::Spreadsheet workbook_;
     bool opened_ = false;

@@ -61,7 +61,8 @@ const LoaderSettings& loaderSettings(Loader loader);
 // Stopped: a check of the tab's own ended the run with its warning before anything was opened.
 enum class RunResult { Completed, Cancelled, Failed, Stopped };
 
-// One row of the template, as read.
+// One row of the template, as read: every cell without leading and trailing blanks
+// (trimmed() of frame/row_checks.h), so a cell of only blanks is empty.
 struct Row {
     int number = 0;
     std::vector<std::string> cells;  // in the order of RowWork::columns()
@@ -105,11 +106,6 @@ public:
     virtual ~RowWork() = default;
     // Template columns read for each row ("A", "B", ...).
     virtual std::vector<std::string> columns() const = 0;
-    // True: every cell is trimmed as it is read, before the key check.
-    virtual bool trimsCells() const { return false; }
-    // Columns trimmed after the key check, before the required check: for loaders whose
-    // key ends the data only when empty as read and which trim some columns only.
-    virtual std::vector<std::size_t> trimmedColumns() const { return {}; }
     // Index (into columns()) of the column whose empty cell ends the data.
     virtual std::size_t keyColumn() const { return 0; }
     // False for loaders that handle every row of the region, empty key or not.

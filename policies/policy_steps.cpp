@@ -3,6 +3,7 @@
 #include "sheet/values.h"
 
 #include <cctype>
+#include <cmath>
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
@@ -67,8 +68,10 @@ db::Timestamp now() {
 Discount judgeDiscount(const std::string& text, const sheet::Regional& regional) {
     std::optional<double> value = sheet::ParseFloat(text, regional);
     if (!value) return {DiscountVerdict::NotNumber};
-    if (!(*value > 0 && *value < 100)) return {DiscountVerdict::OutOfRange, *value};
-    return {DiscountVerdict::Valid, *value};
+    // Judged as the column will hold it: 99.9999999 is stored as 100 and 0.0000001 as 0.
+    const double stored = std::round(*value * kDiscountScaleFactor) / kDiscountScaleFactor;
+    if (!(stored > 0 && stored < 100)) return {DiscountVerdict::OutOfRange, stored};
+    return {DiscountVerdict::Valid, stored};
 }
 
 double generalDiscount(const std::string& text) {

@@ -124,7 +124,9 @@ inline const char* kPolicyExists = "IGNORADO\t\tLINEA: \tLA POLITICA YA SE ENCUE
 // to fit could find and update another policy.
 constexpr std::size_t kPolicyNameWidth = 50;
 
-// The discount check: the float test, then 0 < d < 100.
+// The discount check: the float test, then 0 < d < 100 on the value rounded to the
+// 6 decimals the discount columns keep (NUMERIC(18,6)); the value given is the rounded one.
+constexpr double kDiscountScaleFactor = 1e6;
 enum class DiscountVerdict { Valid, NotNumber, OutOfRange };
 struct Discount {
     DiscountVerdict verdict;

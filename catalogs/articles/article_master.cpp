@@ -95,7 +95,6 @@ public:
     }
 
     std::vector<std::string> columns() const override { return columnLetters(); }
-    bool trimsCells() const override { return true; }
     std::size_t keyColumn() const override { return C; }
     std::vector<std::size_t> requiredColumns() const override { return {A, C, D, E, F, H, K, S}; }
 

@@ -38,9 +38,7 @@ public:
     }
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
-    // B ends the data only when empty as read; a B of blanks is looked up through A.
     std::size_t keyColumn() const override { return B; }
-    std::vector<std::size_t> trimmedColumns() const override { return {B, C, D}; }
     std::vector<std::size_t> requiredColumns() const override { return {C, D}; }
 
     void begin(db::Transaction& transaction) override {

@@ -29,9 +29,8 @@ public:
     }
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
-    // Every row of the region is read; the description is kept as written.
+    // Every row of the region is read.
     bool endsAtEmptyKey() const override { return false; }
-    std::vector<std::size_t> trimmedColumns() const override { return {A, B, D}; }
     std::vector<std::size_t> requiredColumns() const override { return {A, B, D}; }
     const char* missingFieldReason() const override { return "CAMPO OBLIGATORIO NO ENCONTRADO."; }
 

@@ -40,10 +40,7 @@ public:
     }
 
     std::vector<std::string> columns() const override { return {"A", "B", "C"}; }
-    // B ends the data only when empty as read; a B of blanks is looked up through A,
-    // which is used as read.
     std::size_t keyColumn() const override { return B; }
-    std::vector<std::size_t> trimmedColumns() const override { return {B, C}; }
     std::vector<std::size_t> requiredColumns() const override { return {C}; }
 
     void begin(db::Transaction& transaction) override {

@@ -169,7 +169,7 @@ public:
         const std::optional<std::int64_t> currency = currencyId(r[I]);
         if (!currency) return reject(r, log, "MONEDA NO EXISTE");
 
-        std::string name = trimmed(r[A]);
+        std::string name = r[A];
         if (sheet::ContarCaracteres(name) > kSupplierName) {
             name = sheet::Izquierda(name, static_cast<int>(kSupplierName));
             log.add("NOMBRE_PROVEEDOR_MODIFICADO\t" + name + "\tLINEA: " + std::to_string(r.number) +

@@ -33,7 +33,7 @@ TEST_F(ArticleTaxesTest, RowOneIsDataAndEachRowIsLoggedOrStored) {
                     {"", "Cloro 950 ml", "IEPS cuota por litro", "3"},
                     {"", "Cloro 950 ml", "IEPS 8%", ""},
                     {"", "Cloro 950 ml", "ieps 8%", ""},
-                    {"", "Cloro 950 ml", " IEPS 8%", ""},
+                    {"", "Cloro 950 ml", " IEPS 8%", ""},  // read without its blank: row 5's tax
                     {"", "Cloro 950 ml", "", "1"},
                     {"", "No existe", "IEPS 8%", ""},
                     {"LIM-002", "Jabón", "IEPS 8%", "1.25"},
@@ -47,7 +47,7 @@ TEST_F(ArticleTaxesTest, RowOneIsDataAndEachRowIsLoggedOrStored) {
                                "IGNORADO\tCloro 950 ml\tLINEA: 2\tLAS UNIDADES DE IMPTO NO ESTAN DECLARADAS EN EL ARCHIVO.",
                                "IGNORADO\tCloro 950 ml\tLINEA: 3\tLAS UNIDADES DE IMPTO NO ESTAN DECLARADAS EN EL ARCHIVO.",
                                "IGNORADO\tCloro 950 ml\tLINEA: 6\tNOMBRE DE IMPUESTO NO EXISTE",
-                               "IGNORADO\tCloro 950 ml\tLINEA: 7\tNOMBRE DE IMPUESTO NO EXISTE",
+                               "IGNORADO\tCloro 950 ml\tLINEA: 7\tEL ARTICULO YA TIENE ASIGANDO ESTE IMPUESTO",
                                "IGNORADO\tLINEA: 8\tFALTA ALGUN CAMPO OBLIGATORIO",
                                "IGNORADO\tNo existe\tLINEA: 9\tEL ARTICULO NO EXISTE",
                                "IGNORADO\tCloro 950 ml\tLINEA: 11\tEL ARTICULO YA TIENE ASIGANDO ESTE IMPUESTO",

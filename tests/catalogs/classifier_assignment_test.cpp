@@ -42,7 +42,8 @@ TEST_F(ClassifierAssignmentTest, EachRowAssignsCreatesOrUpdatesTheArticlesValue)
         {{"", "Refresco de cola 2 L", "Marca", "Sierra Alta"}, {}},  // the value it has: nothing to say
         {{"", "Refresco de cola 2 L", "Present.", "Individual"},
          {"ACTUALIZADO\tRefresco de cola 2 L\tLINEA: 3\tEL VALOR SE ACTUALIZO."}},
-        {{"FER-004", " \t ", "Marca", "Don Tomás"}, {"NUEVO VALOR ASIGNADO\t\tLINEA: 4"}},  // blanks: found by A
+        {{"FER-004", "Nombre anterior", "Marca", "Don Tomás"},
+         {"NUEVO VALOR ASIGNADO\tNombre anterior\tLINEA: 4"}},  // found by A
         {{"", "No existe", "Marca", "Ferrotec"}, {"IGNORADO\tNo existe\tLINEA: 5\tEL ARTICULO NO EXISTE"}},
         {{"CAFSOL200", "Otro nombre", " Color ", " Rojo "},
          {"NUEVO CLASIFICADOR CREADO\tColor\tLINEA: 6", "NUEVO VALOR CREADO\tRojo\tLINEA: 6",

@@ -147,7 +147,7 @@ TEST_F(ClassifiersTest, CellsAreTrimmedThenCheckedThenCut) {
                                "TERMINADO",
                            }));
     EXPECT_EQ(query("SELECT NOMBRE_ABREV, DESCRIPCION FROM CLASIFICADORES_CAT WHERE NOMBRE = 'Envase'"),
-              (Rows{{"Env", "  como se escribió "}}));
+              (Rows{{"Env", "como se escribió"}}));
     EXPECT_EQ(values("Envase"), (Rows{{"Vidrio"}, {"PET"}}));
     EXPECT_EQ(query("SELECT NOMBRE_ABREV FROM CLASIFICADORES_CAT WHERE NOMBRE = '" + std::string(50, 'N') + "'"),
               (Rows{{std::string(30, 'S')}}));

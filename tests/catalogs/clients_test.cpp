@@ -154,8 +154,8 @@ TEST_F(ClientLoadTest, RejectedRowsKeepTheCatalogsTheyNamed) {
                                "IGNORADO\tCliente Uno\tLINEA: 1\tCLAVE PRINCIPAL EXISTE",
                                "IGNORADO\tCliente Dos\tLINEA: 2\tCLAVE ALTERNA EXISTE",
                                "IGNORADO\tPÚBLICO EN GENERAL\tLINEA: 4\tNOMBRE DEL CLIENTE EXISTE",
-                               "IGNORADO\t PÚBLICO EN GENERAL\tLINEA: 5\tNOMBRE DEL CLIENTE EXISTE",
-                               "IGNORADO\tPÚBLICO EN GENERAL\n\tLINEA: 6\tNOMBRE DEL CLIENTE EXISTE",
+                               "IGNORADO\tPÚBLICO EN GENERAL\tLINEA: 5\tNOMBRE DEL CLIENTE EXISTE",
+                               "IGNORADO\tPÚBLICO EN GENERAL\tLINEA: 6\tNOMBRE DEL CLIENTE EXISTE",
                                "IGNORADO\tCliente Siete\tLINEA: 7\tFALTA ESTADO O PAIS PARA AGREGAR LA CIUDAD",
                                "TERMINADO",
                            }));
@@ -220,7 +220,7 @@ TEST_F(ClientLoadTest, NamesAreLookedUpAsTheyAreStored) {
               RunResult::Completed);
     const std::string nameAlert = "\tNOMBRE DEL CLIENTE SE MODIFICO POR EXCEDER NUM CARACTERES";
     EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               "IGNORADO\tAna\n\tLINEA: 2\tNOMBRE DEL CLIENTE EXISTE",
+                               "IGNORADO\tAna\tLINEA: 2\tNOMBRE DEL CLIENTE EXISTE",
                                "ALERTA\t" + std::string(205, 'n') + nameAlert,
                                "ALERTA\t" + std::string(200, 'n') + "zz" + nameAlert,
                                "IGNORADO\t" + std::string(200, 'n') + "zz\tLINEA: 4\tNOMBRE DEL CLIENTE EXISTE",

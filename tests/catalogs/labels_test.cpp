@@ -37,7 +37,7 @@ TEST_F(LabelsTest, RowsFindTheirArticleAndLabel) {
                   {"", "Cloro 950 ml", "oferta"},             // "Oferta" differs in case: a new label
                   {"", "Cinta métrica 5 m", " Liquidación "},
                   {"", "Martillo de uña 16 oz", "Liquidación"},  // the label row 3 created
-                  {"LIM-003", "  ", "Liquidación"},            // blanks: found through A
+                  {"LIM-003", "Nombre anterior", "Liquidación"},  // found through A
                   {"", "Cloro 950 ml", " \t "},
                   {"", std::string(201, 'a'), std::string(51, 'e')},
                   {"", "No existe", "Oferta"},
@@ -53,7 +53,7 @@ TEST_F(LabelsTest, RowsFindTheirArticleAndLabel) {
                                "Nueva Etiqueta Creada\tLiquidación\tLINEA: 3",
                                "NUEVA ETIQUETA ASIGNADA\tCinta métrica 5 m\tLINEA: 3",
                                "NUEVA ETIQUETA ASIGNADA\tMartillo de uña 16 oz\tLINEA: 4",
-                               "NUEVA ETIQUETA ASIGNADA\t\tLINEA: 5",
+                               "NUEVA ETIQUETA ASIGNADA\tNombre anterior\tLINEA: 5",
                                "IGNORADO\tLINEA: 6\tFALTA ALGUN CAMPO OBLIGATORIO",
                                "MODIFICADO\tLINEA: 7\tCAMPO ARTICULO EXCEDE LOS CARACTERES, SE RECORTO A 200.",
                                "MODIFICADO\tLINEA: 7\tCAMPO ETIQUETA EXCEDE LOS CARACTERES, SE RECORTO A 50.",

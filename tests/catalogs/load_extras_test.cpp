@@ -65,7 +65,7 @@ TEST_F(LoadExtrasTest, ADryRunLogsWhatTheRealRunLogsAndStoresNothing) {
     EXPECT_EQ(tables(), before);
     EXPECT_FALSE(dm.fdArtTrans.active());
     ASSERT_TRUE(lastLoadSummary());
-    EXPECT_EQ(lastLoadSummary()->text().rfind("Validación: filas leídas 4, ignoradas 2, con cambios 1, "
+    EXPECT_EQ(lastLoadSummary()->text().rfind("Validación: filas leídas 4, ignoradas 2, con cambios 0, "
                                               "sin observaciones 2, tiempo ", 0),
               0u)
         << lastLoadSummary()->text();

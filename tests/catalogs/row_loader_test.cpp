@@ -1,5 +1,6 @@
 #include "data/platform.h"
 #include "frame/lookups.h"
+#include "frame/row_checks.h"
 #include "frame/row_loader.h"
 #include "tests/support/company_fixture.h"
 
@@ -14,12 +15,11 @@ namespace {
 
 using test::Shown;
 
-// A loader that adds countries from columns A and B, trimming cells.
+// A loader that adds countries from columns A and B.
 class CountryWork : public RowWork {
 public:
     explicit CountryWork(Tdm& dm) : dm_(dm) {}
     std::vector<std::string> columns() const override { return {"A", "B"}; }
-    bool trimsCells() const override { return true; }
     std::vector<std::size_t> requiredColumns() const override { return {1}; }
     void begin(db::Transaction& tr) override {
         tr_ = &tr;
@@ -61,6 +61,39 @@ TEST_F(RowLoaderTest, AnEmptyFirstKeyEndsAtOnce) {
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"TERMINADO"}));
     EXPECT_EQ(port.messages, (std::vector<Shown>{{"TERMINADO", "EXPORTACION", Icon::Information}}));
     EXPECT_EQ(added(), 0);
+}
+
+// Blanks as other programs write them: spaces, tabs, line breaks, no-break spaces
+// (U+00A0) and other control characters, alone or mixed.
+TEST_F(RowLoaderTest, ACellOfOnlyBlanksIsEmptyAndTextsAreReadWithoutTheirBlanks) {
+    const std::string nbsp = "\xC2\xA0";
+    struct Case {
+        std::string label, blanks;
+    } cases[] = {{"espacios", "   "},           {"tabulador", "\t"},    {"salto de línea", "\n"},
+                 {"CR LF", "\r\n"},            {"no separable", nbsp}, {"mezcla", " " + nbsp + "\t\r\n" + nbsp},
+                 {"control C1 (U+0085)", "\xC2\x85"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        log.clear();
+        const std::string name = "P-" + std::to_string(&c - cases);
+        const test::Rows rows{{c.blanks + name + c.blanks, c.blanks + "A" + c.blanks},
+                              {name + "x", c.blanks},  // required B of blanks
+                              {c.blanks, "B"},         // a key of blanks ends the data
+                              {name + "y", "C"}};
+        const auto path = test::writeWorkbook(folder / "libro.xlsx", rows);
+        ASSERT_EQ(test::readWorkbook(path).at(2).at(0), c.blanks);  // the workbook keeps them
+        CountryWork work(dm);
+        EXPECT_EQ(runRowLoader(loaderSettings(Loader::Prices), dm, port, log, {path, false}, work),
+                  RunResult::Completed);
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{"NUEVO\t" + name,
+                                                         "IGNORADO\tLINEA: 2\tFALTA ALGUN CAMPO OBLIGATORIO",
+                                                         "TERMINADO"}));
+        EXPECT_EQ(query("SELECT NOMBRE_ABREV FROM PAISES WHERE NOMBRE STARTING WITH '" + name + "'"),
+                  (test::Rows{{"A"}}));
+    }
+    // Blanks inside a text stay; a no-break space's lead byte alone is not a blank.
+    EXPECT_EQ(trimmed(" a \xC2\xA0 b\t"), "a \xC2\xA0 b");
+    EXPECT_EQ(trimmed("\xC3\xA0"), "\xC3\xA0");  // à
 }
 
 TEST_F(RowLoaderTest, CancelRollsBackAndLogsTheCancelLine) {

@@ -193,5 +193,50 @@ TEST(DiscountCheck, AcceptsOnlyNumbersStrictlyBetweenZeroAndAHundred) {
     EXPECT_EQ(policies::judgeDiscount("1,5", comma).value, 1.5);
 }
 
+TEST(DiscountCheck, JudgesTheValueAsTheSixDecimalColumnWillHoldIt) {
+    const sheet::Regional point = sheet::Regional::from(".", nullptr);
+    struct Case {
+        std::string text;
+        DiscountVerdict verdict;
+        double value;
+    } cases[] = {
+        {"99.9999999", DiscountVerdict::OutOfRange, 100},   {"99.9999995", DiscountVerdict::OutOfRange, 100},
+        {"99.9999994", DiscountVerdict::Valid, 99.999999},  {"0.0000001", DiscountVerdict::OutOfRange, 0},
+        {"0.0000006", DiscountVerdict::Valid, 0.000001},    {"12.3456789", DiscountVerdict::Valid, 12.345679},
+        {"1e300", DiscountVerdict::OutOfRange, 1e300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const policies::Discount d = policies::judgeDiscount(c.text, point);
+        EXPECT_EQ(d.verdict, c.verdict);
+        EXPECT_DOUBLE_EQ(d.value, c.value);
+    }
+}
+
+TEST_F(PolicyStepsTest, ARowDiscountThatRoundsToAHundredIsRefusedAndOneBelowIsStoredAsRounded) {
+    struct WithDiscount {
+        std::string label;
+        std::size_t column;      // the discount's cell in the kind's first valid row
+        std::string stored;      // the detail column that holds it
+    } kinds[] = {{"promocion", 4, "DESCUENTO"}, {"volumen", 4, "DESCUENTO"},
+                 {"articulos", 3, "DESCUENTO"}, {"maximo", 3, "DESCUENTO_MAXIMO"}};
+    for (const PolicyKind& kind : test::policyKinds()) {
+        for (const WithDiscount& w : kinds) {
+            if (w.label != kind.label) continue;
+            SCOPED_TRACE(kind.label);
+            Rows rows{kind.validRows.front(), kind.validRows.front()};
+            rows[0][w.column] = "99.9999999";
+            rows[1][w.column] = "99.9999994";
+            const std::string name = "REDONDEO " + kind.label;
+            EXPECT_EQ(kind.run(dm, port, log, request(rows, name)), RunResult::Completed);
+            EXPECT_EQ(log.lines().at(1), "IGNORADO\tLINEA: 1\tDESCUENTO INVALIDO");
+            const std::string table = kind.detailTables.front();
+            EXPECT_EQ(query("SELECT " + w.stored + " FROM " + table + " WHERE " + kind.keyColumn + " IN (SELECT " +
+                            kind.keyColumn + " FROM " + kind.headerTable + " WHERE NOMBRE = '" + name + "')"),
+                      (Rows{{"99.999999"}}));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmora
