@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/terminal_port.h"
 
 #include "catalogs/articles/article_download.h"
 #include "catalogs/articles/article_images.h"
@@ -785,7 +786,7 @@ DownloadCommand imageDownload() {
             articles::ArticleImages images(dm);
             if (!listFromOptions(images, port, line)) return DownloadResult::Stopped;
             LoadLog log;
-            log.onLine([](const std::string& text) { std::cout << text << "\n"; });
+            log.onLine(writeLogLine);
             switch (images.downloadImages(port, log, line.words.at(2))) {
             case articles::ImageRunResult::Completed: return DownloadResult::Saved;
             case articles::ImageRunResult::Declined: return DownloadResult::Cancelled;
