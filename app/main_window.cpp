@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -40,6 +41,24 @@ QWidget* pendingPage(const QString& caption, QWidget* parent) {
     layout->addStretch();
     return page;
 }
+
+namespace {
+
+// The size the main window opens at, and what a window manager's title bar takes above it.
+constexpr int kOpeningWidth = 1100, kOpeningHeight = 660, kTitleBarAllowance = 40;
+
+// A page inside a frameless scroll area that gives it all the room there is and scrolls
+// only where the page is taller (or wider) than that: a page's own minimum then never
+// pushes the window, and its bottom bar, past a small screen.
+QScrollArea* scrolled(QWidget* page, QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    return area;
+}
+
+}  // namespace
 
 TfrmVelmor::TfrmVelmor(AppContext& context, QWidget* parent) : QMainWindow(parent), context_(context) {
     setObjectName("TfrmVelmor");
@@ -85,9 +104,16 @@ TfrmVelmor::TfrmVelmor(AppContext& context, QWidget* parent) : QMainWindow(paren
     frmLogin = new TfrmLogin(context_, this);
     frmLogin->onAccepted = [this] { frmEmpresa->exec(); };
 
-    resize(1100, 720);
-    if (QScreen* screen = QApplication::primaryScreen())
+    // The whole window, title bar included, fits a 1280 x 720 work area (a 1366 x 768
+    // laptop screen less its taskbar), or the screen's own when that is smaller.
+    QSize size(kOpeningWidth, kOpeningHeight);
+    if (QScreen* screen = QApplication::primaryScreen()) {
+        size = size.boundedTo(screen->availableSize() - QSize(0, kTitleBarAllowance));
+        resize(size);
         move(screen->availableGeometry().center() - rect().center());
+    } else {
+        resize(size);
+    }
 }
 
 void TfrmVelmor::buildMenu() {
@@ -106,7 +132,7 @@ QWidget* TfrmVelmor::folderPage(const Folder& folder) {
     auto* tabs = new QTabWidget(page);
     for (const SubPage& sub : folder.pages) {
         QWidget* content = sub.factory ? sub.factory(context_, *this, tabs) : pendingPage(sub.caption, tabs);
-        int index = tabs->addTab(content, sub.caption);
+        int index = tabs->addTab(scrolled(content, tabs), sub.caption);
         if (QString(sub.caption) == folder.firstShown) tabs->setCurrentIndex(index);
     }
     auto* layout = new QVBoxLayout(page);
@@ -151,7 +177,7 @@ QWidget* TfrmVelmor::documentsPage() {
         }
         layout->setRowStretch(2, 1);
         layout->setColumnStretch(3, 1);
-        int index = tabs->addTab(grid, doc.caption);
+        int index = tabs->addTab(scrolled(grid, tabs), doc.caption);
         if (QString(doc.caption) == mainFolders().back().firstShown) tabs->setCurrentIndex(index);
     }
     auto* layout = new QVBoxLayout(page);

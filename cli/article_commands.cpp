@@ -2,6 +2,7 @@
 // factors, the article master and kits, classifiers and labels, keys, SAT keys and
 // taxes, and the pictures of "Imagenes".
 #include "cli/commands.h"
+#include "cli/terminal_port.h"
 
 #include "catalogs/articles/article_download.h"
 #include "catalogs/articles/article_images.h"
@@ -19,7 +20,6 @@
 #include "catalogs/articles/sales_factors.h"
 
 #include <cctype>
-#include <iostream>
 
 namespace velmora::cli {
 
@@ -431,7 +431,7 @@ DownloadCommand imageDownload() {
             articles::ArticleImages images(dm);
             if (!listFromOptions(images, port, line)) return DownloadResult::Stopped;
             LoadLog log;
-            log.onLine([](const std::string& text) { std::cout << text << "\n"; });
+            log.onLine(writeLogLine);
             switch (images.downloadImages(port, log, line.words.at(2))) {
             case articles::ImageRunResult::Completed: return DownloadResult::Saved;
             case articles::ImageRunResult::Declined: return DownloadResult::Cancelled;

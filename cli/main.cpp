@@ -180,6 +180,8 @@ const Command* find(const std::vector<Command>& commands, const std::string& nam
     return nullptr;
 }
 
+// Scripts put the same connection options before every command, so every command
+// takes them; those that open no company (demo, leer, plantilla) ignore them.
 std::set<std::string> optionNames(const std::vector<OptionHelp>& options, std::set<std::string> more) {
     more.insert(kConnectionOptions.begin(), kConnectionOptions.end());
     for (const OptionHelp& o : options) more.insert(o.name);
@@ -204,7 +206,7 @@ int runDemo(const CommandLine& line) {
                      "Una carpeta existente no se toca, salvo con --reemplazar.\n";
         return kExitOk;
     }
-    allowOnly(line, {"--reemplazar"});
+    allowOnly(line, optionNames({}, {"--reemplazar"}));
     if (line.words.size() != 2) throw UsageError{"Uso: velmora-cli demo CARPETA [--reemplazar]"};
     erp::DemoSummary summary = erp::createDemo(line.words[1], line.flag("--reemplazar"));
     std::cout << "Datos de demostración en " << summary.folder.string() << "\n";
@@ -219,7 +221,7 @@ int runLeerCommand(const CommandLine& line) {
                      "por tabuladores.\n";
         return kExitOk;
     }
-    allowOnly(line, {});
+    allowOnly(line, optionNames({}, {}));
     if (line.words.size() != 2) throw UsageError{"Uso: velmora-cli leer ARCHIVO"};
     return runLeer(line.words[1], std::cout, std::cerr);
 }
@@ -299,7 +301,7 @@ int runTemplateCommand(const CommandLine& line) {
                      "DESTINO termina en .xlsx, .xls o .csv; un archivo existente se reemplaza.\n";
         return kExitOk;
     }
-    allowOnly(line, {});
+    allowOnly(line, optionNames({}, {}));
     if (line.words.size() != 3) throw UsageError{"Uso: velmora-cli plantilla " + command->name + " DESTINO"};
     checkWorkbookTarget("DESTINO", line.words[2]);
     checkLogTarget(line.words[2], "DESTINO");
@@ -335,7 +337,7 @@ int runLoad(const CommandLine& line, TerminalPort& port) {
     Tdm dm;
     if (!openCompany(line, dm, port, session)) return kExitFailure;
     LoadLog log;
-    log.onLine([](const std::string& text) { std::cout << text << "\n"; });
+    log.onLine(writeLogLine);
     cancelOnInterrupt();
     ScopedLoadExtras scope(extras);
     const RunResult result = command->run(dm, port, log, request, line);
@@ -392,7 +394,7 @@ int runImportCommand(const CommandLine& line, TerminalPort& port) {
     if (!resolveSession(line, port, session)) return kExitFailure;
     Tdm dm;
     if (!openCompany(line, dm, port, session)) return kExitFailure;
-    auto print = [](const std::string& text) { std::cout << text << "\n"; };
+    auto print = writeLogLine;
     const documents::ImportResult result = command->run(dm, port, print, line.words[2], line);
     return result == documents::ImportResult::Completed ? kExitOk : kExitFailure;
 }

@@ -2,7 +2,14 @@
 
 #include "data/platform.h"
 
+#include <ibase.h>
+
 namespace velmora {
+
+namespace {
+// How long the engine's shutdown waits for work in progress (none: the program ends idle).
+constexpr unsigned kShutdownWaitMs = 5000;
+}  // namespace
 
 Tdm::Tdm() = default;
 
@@ -33,6 +40,12 @@ void Tdm::connectCompany(const db::ConnectionSettings& settings) {
 void Tdm::disconnectCompany() {
     endCompanyWork();
     fdConexion.disconnect();
+}
+
+void Tdm::shutdownEngine() {
+    idCatalogos_.reset();
+    idDoctos_.reset();
+    fb_shutdown(kShutdownWaitMs, fb_shutrsn_app_stopped);
 }
 
 void Tdm::connectConfig(const db::ConnectionSettings& settings) {

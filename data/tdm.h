@@ -32,6 +32,13 @@ public:
     void disconnectCompany();
     void disconnectConfig();
 
+    // Stops the embedded engine, ending every attachment and rolling back what is open,
+    // for a program that ends with its connections still open. Once SIGTERM has reached
+    // the desktop program, a detach of an attachment was seen to spin for ever inside the
+    // engine, while the engine's own shutdown returns at once. Only the destructor may
+    // follow.
+    void shutdownEngine();
+
     // Keys for new rows: ID_CATALOGOS for catalogs, ID_DOCTOS for documents and
     // classifier values.
     std::int64_t nextCatalogId(db::Transaction& transaction);

@@ -1,7 +1,7 @@
 # A private Firebird server on 127.0.0.1 for the tests that connect over TCP/IP, with
 # its own configuration, security database and lock folder. Sourced by test.sh.
 #   fbserver_start  starts it and exports VELMORA_TEST_FB_SERVER / VELMORA_TEST_FB_PASSWORD
-#   fbserver_stop   stops it and removes its folder
+#   fbserver_stop   stops it (SIGTERM, SIGKILL after 10 s) and removes its folder
 #   fbserver_proxy_start DELAY_US [PROXY]  puts build/tests/velmora-latency-proxy (or PROXY)
 #                   in front of it, each direction delayed by DELAY_US microseconds, and
 #                   exports VELMORA_TEST_FB_PROXY ("127.0.0.1/port"); 250 is a LAN, 10000 a VPN
@@ -98,10 +98,29 @@ fbserver_proxy_stop() {
   return 0
 }
 
+# Whether the process still runs (a zombie waiting for this shell's `wait` does not).
+fbserver_running() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat:0:1}" != Z ]
+}
+
+# A server that ignores SIGTERM gets SIGKILL after 10 s: its files are scratch, and the
+# EXIT trap of test.sh must not hold a CI run until its time limit.
 fbserver_stop() {
   fbserver_proxy_stop
   if [ -n "$FBSERVER_PID" ]; then
     kill "$FBSERVER_PID" 2>/dev/null
+    local i
+    for i in $(seq 1 100); do
+      fbserver_running "$FBSERVER_PID" || break
+      sleep 0.1
+    done
+    if fbserver_running "$FBSERVER_PID"; then
+      echo "fbserver: the Firebird server ignored SIGTERM for 10 s; killing it" >&2
+      kill -KILL "$FBSERVER_PID" 2>/dev/null
+    fi
     wait "$FBSERVER_PID" 2>/dev/null
     FBSERVER_PID=""
   fi

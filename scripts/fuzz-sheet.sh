@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the workbook readers with clang and runs each
+# Builds the libFuzzer targets of the workbook readers, the CSV reader and the JPEG
+# check of the image loads with clang and runs each
 # one in turn for a fixed time (FUZZ_SECONDS, default 600) from the seed corpus
 # in tests/sheet/fuzz/corpus. Findings go to build-fuzz/artifacts/.
-#   scripts/fuzz-sheet.sh [target ...]     targets: fuzz_xlsx fuzz_xlsx_xml fuzz_xml_scanner fuzz_xls
+#   scripts/fuzz-sheet.sh [target ...]     targets: fuzz_xlsx fuzz_xlsx_xml fuzz_xml_scanner fuzz_xls fuzz_csv fuzz_jpeg
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-600}"
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_xlsx fuzz_xlsx_xml fuzz_xml_scanner fuzz_xls)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_xlsx fuzz_xlsx_xml fuzz_xml_scanner fuzz_xls fuzz_csv fuzz_jpeg)
 
 . scripts/deps.sh
 velmora_install_deps clang libclang-rt-dev   # libFuzzer and the sanitizers; only this script needs them

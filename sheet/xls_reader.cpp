@@ -6,10 +6,13 @@
 // workbook's code page in Excel 95 files, are turned into UTF-8 by libfreexl:
 // it gets a small clean workbook of our own making that holds only those
 // texts, packed into a compact block of cells, and nothing else it could
-// stumble on (charts, drawings, odd DIMENSIONS records).
+// stumble on (charts, drawings, odd DIMENSIONS records). The few code pages
+// libfreexl gets wrong are converted here with iconv.
 #include <freexl.h>
+#include <iconv.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -48,9 +51,78 @@ std::string hex(uint16_t v) {
 
 enum class Biff { V5, V8 };
 
+// How the texts of an Excel 95 workbook in each code page Excel writes are
+// turned into UTF-8. libfreexl converts most pages; these it does not, so they
+// are converted here: the Mac ones (it asks iconv for "MacRoman", a name glibc
+// does not know), Hebrew and Vietnamese (glibc holds back a letter that an
+// accent may follow, and libfreexl never asks for it, so a text ends short) and
+// UTF-16. 0x8000 is Excel's own number for Mac Roman and 0x8001 for
+// Windows-1252; a workbook with no CODEPAGE record is in Windows-1252.
+struct TextPage {
+    uint16_t libfreexlPage;     // the page libfreexl is given, or 0
+    const char* iconvName;      // the converter used here when libfreexl is given none
+};
+
+std::optional<TextPage> textPage(uint16_t codePage) {
+    switch (codePage) {
+        case 0: case 0x8001: return TextPage{1252, nullptr};
+        case 10000: case 0x8000: return TextPage{0, "MACINTOSH"};
+        case 1200: return TextPage{0, "UTF-16LE"};
+        case 1255: return TextPage{0, "CP1255"};
+        case 1258: return TextPage{0, "CP1258"};
+        case 437: case 850: case 852: case 874: case 932: case 936: case 949: case 950:
+        case 1250: case 1251: case 1252: case 1253: case 1254: case 1256: case 1257:
+            return TextPage{codePage, nullptr};
+        default: return std::nullopt;
+    }
+}
+
+// Texts in the code page iconv knows as `page`, as UTF-8; a byte sequence the
+// page does not hold becomes U+FFFD. One converter serves every text of a sheet.
+class PageConverter {
+public:
+    explicit PageConverter(const char* page) : cd_(iconv_open("UTF-8", page)) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw SheetError(std::string("No se pueden convertir los textos de la página de códigos ") + page);
+    }
+    ~PageConverter() { iconv_close(cd_); }
+    PageConverter(const PageConverter&) = delete;
+    PageConverter& operator=(const PageConverter&) = delete;
+
+    std::string operator()(std::string_view bytes) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // a fresh start for each text
+        std::string out, in(bytes);
+        char* inAt = in.data();
+        size_t inLeft = in.size();
+        char buffer[1024];
+        for (bool flushing = false;;) {
+            char* outAt = buffer;
+            size_t outLeft = sizeof buffer;
+            size_t rc = flushing ? iconv(cd_, nullptr, nullptr, &outAt, &outLeft)
+                                 : iconv(cd_, &inAt, &inLeft, &outAt, &outLeft);
+            out.append(buffer, static_cast<size_t>(outAt - buffer));
+            if (rc != static_cast<size_t>(-1)) {
+                if (flushing) break;
+                flushing = true;  // a page that holds back a letter for its accent gives it now
+            } else if (errno != E2BIG) {  // EILSEQ, or EINVAL for a sequence cut at the end
+                out += "\xEF\xBF\xBD";
+                if (inLeft == 0) break;
+                ++inAt;
+                --inLeft;
+            }
+        }
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+
 // BOF record types of Excel 2.1, 3.0 and 4.0 worksheets, which start the file
 // itself (no compound file around them).
 bool isOldBof(uint16_t type) { return type == 0x0009 || type == 0x0209 || type == 0x0409; }
+
+const char* kPasswordProtected = "El libro está protegido con contraseña; guárdelo sin contraseña";
 
 const char* kOldExcel = "El archivo es de Excel 4.0 o anterior; ábralo y guárdelo como .xlsx";
 
@@ -123,9 +195,9 @@ std::string latinText(std::string_view bytes) {
 
 struct Globals {
     Biff biff = Biff::V8;
-    bool encrypted = false;
     bool date1904 = false;
     uint16_t codePage = 0;
+    TextPage textPage{1252, nullptr};  // of the inline texts of an Excel 95 workbook
     FormatTable formats;
     size_t sharedStrings = 0;  // texts of the table, first in the sheet's text pool
     std::vector<uint32_t> sheetOffsets;
@@ -251,6 +323,9 @@ Globals readGlobals(std::string_view stream, SheetCells& sheet, const ReadLimits
     std::vector<std::string_view> sst;
     bool inSst = false;
     while (records.next(r)) {
+        // Every record after FILEPASS holds ciphertext (XOR or RC4, whatever the BIFF
+        // version), so it is recognised before any field of any record is checked.
+        if (r.type == 0x002F) throw SheetError(kPasswordProtected);
         if (r.type == 0x000A) break;  // EOF of the globals
         if (inSst && r.type == 0x003C) {
             sst.push_back(r.data);
@@ -258,7 +333,6 @@ Globals readGlobals(std::string_view stream, SheetCells& sheet, const ReadLimits
         }
         inSst = false;
         switch (r.type) {
-            case 0x002F: g.encrypted = true; break;  // FILEPASS
             case 0x0022: requireSize(r, 2); g.date1904 = u16(r.data, 0) == 1; break;  // DATEMODE
             case 0x0042: requireSize(r, 2); g.codePage = u16(r.data, 0); break;       // CODEPAGE
             case 0x003D: if (r.data.size() >= 12) g.activeTab = u16(r.data, 10); break;  // WINDOW1
@@ -291,7 +365,6 @@ Globals readGlobals(std::string_view stream, SheetCells& sheet, const ReadLimits
             default: break;
         }
     }
-    if (g.encrypted) return g;
     SharedStringReader(std::move(sst)).readInto(sheet, limits);
     g.sharedStrings = sheet.texts.size();
     return g;
@@ -321,7 +394,9 @@ struct InlineText {
 // errors go into the sheet; inline texts are gathered for libfreexl.
 class SheetReader {
 public:
-    SheetReader(const Globals& g, SheetCells& sheet, const ReadLimits& limits) : g_(g), sheet_(sheet), limits_(limits) {}
+    SheetReader(const Globals& g, SheetCells& sheet, const ReadLimits& limits) : g_(g), sheet_(sheet), limits_(limits) {
+        if (g.biff == Biff::V5 && g.textPage.iconvName) converter_.emplace(g.textPage.iconvName);
+    }
 
     std::vector<InlineText> read(std::string_view stream, size_t offset) {
         Records records(stream, offset);
@@ -458,6 +533,13 @@ private:
         }
         if (count > kMaxTextChars) throw SheetError(kTextTooLong);
         if (count == 0) return sheet_.addText(row_, column_, sheet_.texts.add(""));
+        if (converter_) {
+            std::string text = (*converter_)(data.substr(2, count));
+            if (sheet_.texts.bytes() + text.size() > limits_.maxTextBytes)
+                throw SheetError("Los textos del libro exceden el tamaño admitido");
+            if (sheet_.memoryBytes() + text.size() > limits_.maxMemoryBytes) throw SheetError(MemoryLimitText(limits_));
+            return sheet_.addText(row_, column_, sheet_.texts.add(text));
+        }
         if (bytes > kMaxLabelText) {
             if (!v8()) damaged("registro 0x" + hex(type) + " no válido");
             return sheet_.addText(row_, column_, sheet_.texts.add(unicodeText(data, 3, count, data[2] & 1)));
@@ -476,6 +558,7 @@ private:
     const Globals& g_;
     SheetCells& sheet_;
     const ReadLimits& limits_;
+    std::optional<PageConverter> converter_;  // Excel 95 texts in a page libfreexl does not convert
     std::vector<InlineText> texts_;
     uint64_t textBytes_ = 0;
     uint32_t row_ = 0, column_ = 0;
@@ -564,8 +647,8 @@ std::string cleanWorkbook(Biff biff, uint16_t codePage, const std::vector<Inline
     Stream s;
     s.record(0x0809, version + Stream::le16(0x0005) + std::string(v8 ? 12 : 4, '\0'));
     // BIFF8 texts are UTF-16 whatever the record says; Excel 95 ones are in
-    // the workbook's code page, Windows-1252 when it names none.
-    s.record(0x0042, Stream::le16(v8 ? 1200 : (codePage ? codePage : 1252)));
+    // the workbook's code page.
+    s.record(0x0042, Stream::le16(v8 ? 1200 : codePage));
     const size_t boundSheet = s.bytes.size();
     const std::string name = "Hoja1";
     s.record(0x0085, Stream::le32(0) + std::string("\0\0", 2) + static_cast<char>(name.size()) +
@@ -622,8 +705,7 @@ SheetCells ReadXls(const std::string& path, const ReadLimits& limits) {
     if (bytes.size() >= 2 && isOldBof(u16(bytes, 0))) throw SheetError(kOldExcel);
     auto compound = CompoundFile::parse(bytes);
     if (!compound) throw SheetError("El archivo .xls está dañado: estructura de archivo compuesto no válida");
-    if (compound->hasStream("EncryptedPackage"))
-        throw SheetError("El libro está protegido con contraseña; guárdelo sin contraseña");
+    if (compound->hasStream("EncryptedPackage")) throw SheetError(kPasswordProtected);
     auto stream = compound->stream("Workbook");
     if (!stream) stream = compound->stream("Book");
     if (!stream) throw SheetError("El archivo .xls está dañado: no contiene un libro de Excel");
@@ -633,7 +715,13 @@ SheetCells ReadXls(const std::string& path, const ReadLimits& limits) {
 
     SheetCells sheet;
     Globals globals = readGlobals(*stream, sheet, limits);
-    if (globals.encrypted) throw SheetError("El libro está protegido con contraseña; guárdelo sin contraseña");
+    if (globals.biff == Biff::V5) {
+        auto page = textPage(globals.codePage);
+        if (!page)
+            throw SheetError("El libro usa la página de códigos " + std::to_string(globals.codePage) +
+                             ", que no se admite; ábralo y guárdelo como .xlsx");
+        globals.textPage = *page;
+    }
     // The active tab when it is a worksheet, else the first worksheet (a chart
     // sheet or a macro sheet holds no cells to load).
     size_t active = globals.activeTab;
@@ -646,7 +734,7 @@ SheetCells ReadXls(const std::string& path, const ReadLimits& limits) {
     if (offset >= stream->size()) damaged("la hoja activa está fuera del libro");
     std::vector<InlineText> texts = SheetReader(globals, sheet, limits).read(*stream, offset);
     stream.reset();
-    convertInlineTexts(globals.biff, globals.codePage, texts, sheet, limits);
+    convertInlineTexts(globals.biff, globals.textPage.libfreexlPage, texts, sheet, limits);
     sheet.finish();
     return sheet;
 }

@@ -297,6 +297,28 @@ private slots:
         QVERIFY(window.findChild<PlacesTab*>() != nullptr);
     }
 
+    // Every window the program makes at its start, at the size it opens at with its layout
+    // in force, fits a 1366 x 768 laptop screen less its taskbar; the main window stays
+    // resizable, and its pages scroll where their content is taller than the room.
+    void everyWindowFitsASmallLaptopScreen() {
+        Window w;
+        TfrmVelmor window(w.context);
+        const QRect room(0, 0, 1366, 728);
+        QList<QWidget*> windows{&window};
+        for (QWidget* child : window.findChildren<QWidget*>())
+            if (child->isWindow()) windows << child;
+        QVERIFY(windows.size() > 5);
+        for (QWidget* each : windows) {
+            if (each->layout()) each->layout()->activate();
+            const QSize size = each->frameGeometry().size().expandedTo(each->minimumSize());
+            QVERIFY2(room.contains(QRect(QPoint(0, 0), size)),
+                     qPrintable(each->objectName() + " " + each->windowTitle() + QString(" %1 x %2")
+                                                                               .arg(size.width())
+                                                                               .arg(size.height())));
+        }
+        QVERIFY(window.maximumSize().width() > room.width() && window.maximumSize().height() > room.height());
+    }
+
     // What a user sees of the windows: the password as "*", every sub-page caption at
     // once (rows of tabs at 1280 x 800), the about box white with its two pictures, the
     // places blocks' buttons on one line, the save-log dialog's filter shown once.

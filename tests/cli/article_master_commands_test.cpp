@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace velmora {
 namespace {
 
@@ -93,6 +99,56 @@ TEST_F(ArticleMasterCommandsTest, KitsTakeTheComponentBoxes) {
     EXPECT_EQ(help.exit, 0);
     EXPECT_NE(help.out.find("[AE] UNIDAD COMPONENTE 5"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("--no-agregar"), std::string::npos);
+}
+
+// The log reaches a pipe line by line: with stdin a terminal, the load stops at the length
+// question right after logging the key that is too long, and a reader of its stdout must
+// already have that line while the run waits for the answer.
+TEST_F(ArticleMasterCommandsTest, TheLogReachesAPipeWhileTheRunIsStillGoing) {
+    test::writeWorkbook(demo / "largo.xlsx", {article("CLAVE-DE-VEINTIUN-CHZ", "Largo")});
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string terminalName = ptsname(terminal);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const std::string data = (demo / "datos").string(), workbook = (demo / "largo.xlsx").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(open(terminalName.c_str(), O_RDWR), 0);
+        dup2(out[1], 1);
+        dup2(open("/dev/null", O_WRONLY), 2);
+        setenv("VELMORA_CLAVE", "x", 1);
+        execl(VELMORA_CLI, VELMORA_CLI, "--datos", data.c_str(), "cargar", "articulos", workbook.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+
+    // Whatever the pipe gives until the line is whole, the run ends, or a minute passes.
+    const std::string line = "CLAVE ES MAYOR A 20 CARACTERES\tCLAVE-DE-VEINTIUN-CHZ\n";
+    std::string seen;
+    for (int waited = 0; seen.find(line) == std::string::npos && waited < 60000; waited += 100) {
+        pollfd ready{out[0], POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, static_cast<size_t>(n));
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the run ended before the answer";
+    EXPECT_NE(seen.find(line), std::string::npos) << seen;
+
+    ASSERT_EQ(write(terminal, "n\n", 2), 2);
+    char buffer[4096];
+    while (read(out[0], buffer, sizeof buffer) > 0) {
+    }
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    close(out[0]);
+    close(terminal);
 }
 
 }  // namespace

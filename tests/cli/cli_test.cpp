@@ -49,6 +49,33 @@ TEST_F(CliTest, UsageErrorsAndHelp) {
     EXPECT_NE(loadHelp.out.find("--encabezados"), std::string::npos);
 }
 
+// Scripts put the same connection options before every command; those that open no
+// company take them and do what they do without them (the folder named need not exist).
+TEST_F(CliTest, CommandsWithoutACompanyTakeAndIgnoreTheConnectionOptions) {
+    test::writeWorkbook(folder / "libro.xlsx", {{"uno", "dos"}});
+    const std::vector<std::string> connection{"--datos", "/sin/carpeta", "--servidor", "localhost", "--empresa", "NADA",
+                                              "--usuario", "OTRO", "--perfil", "Ninguno"};
+    const struct {
+        std::vector<std::string> words;
+        const char* out;  // part of stdout
+    } cases[] = {
+        {{"plantilla", "clientes", "c.xlsx"}, ""},
+        {{"leer", "libro.xlsx"}, "1\nuno\tdos\n"},
+        {{"demo", "otra-demo"}, "Datos de demostración en "},
+        {{"--help"}, "cargar CARGA ARCHIVO"},
+        {{"leer", "--help"}, "Uso: velmora-cli leer ARCHIVO"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = connection;
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        Result run = cli(folder, args);
+        EXPECT_EQ(run.exit, 0) << c.words[0] << ": " << run.err;
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << c.words[0] << ": " << run.out;
+    }
+    EXPECT_TRUE(fs::exists(folder / "c.xlsx"));
+    EXPECT_TRUE(fs::exists(folder / "otra-demo" / "DEMO.fdb"));
+}
+
 TEST_F(CliTest, LoadPrintsTheLogOnStdoutAndMessagesOnStderr) {
     test::writeWorkbook(folder / "paises.xlsx",
                         {{"PAIS", "NOMBRE ABREVIADO", "CLAVE FISCAL"}, {"Islandia", "ISL", "IS"}, {"Islandia", "ISL", ""},

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace velmora {
@@ -367,6 +368,60 @@ TEST_F(FaultTest, TheVirtualisedPasswordIsInNoTraceFile) {
     waitpid(pid, nullptr, 0);
     ASSERT_TRUE(written) << "no trace file was written";
     EXPECT_EQ(filesHolding(host.path(), secret), std::vector<std::string>{});
+}
+
+// SIGTERM to the desktop program with a company open and nothing running: the windows
+// close, the embedded engine lets go of the company, and the process ends within 5 s;
+// the company's database then validates clean.
+TEST_F(FaultTest, TheDesktopWithACompanyOpenEndsOnSigtermAndLeavesItsDatabaseValid) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const std::string data = (demo / "datos").string() + "/";
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("VELMORA_VIRTUAL_USUARIO", "SYSDBA", 1);
+        setenv("VELMORA_VIRTUAL_CLAVE", "x", 1);
+        setenv("VELMORA_VIRTUAL_DATOS", data.c_str(), 1);
+        setenv("VELMORA_VIRTUAL_TEMP", demo.path().c_str(), 1);
+        dup2(out[1], 1);
+        dup2(open("/dev/null", O_WRONLY), 2);
+        execl(VELMORA_DESKTOP_DRIVER, VELMORA_DESKTOP_DRIVER, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string said;
+    char buffer[256];
+    for (auto end = std::chrono::steady_clock::now() + 120s;
+         said.find("EMPRESA ABIERTA") == std::string::npos && std::chrono::steady_clock::now() < end;) {
+        pollfd ready{out[0], POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        said.append(buffer, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    const bool opened = said.find("EMPRESA ABIERTA") != std::string::npos;
+    std::this_thread::sleep_for(500ms);  // the main window idle, as a user would leave it
+
+    kill(pid, SIGTERM);
+    bool ended = false;
+    int status = 0;
+    for (auto end = std::chrono::steady_clock::now() + 5s; !ended && std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(20ms))
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    ASSERT_TRUE(opened) << "the company did not open";
+    EXPECT_TRUE(ended) << "still running 5 s after SIGTERM";
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    const std::string validate = "gfix -v -full -user SYSDBA '" + company().string() + "' > '" +
+                                 (demo / "gfix.txt").string() + "' 2>&1";
+    EXPECT_EQ(std::system(validate.c_str()), 0) << readAll(demo / "gfix.txt");
+    EXPECT_EQ(readAll(demo / "gfix.txt"), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "biff.h"
 #include "package.h"
@@ -488,6 +489,110 @@ TEST(XlsReading, Excel95Workbook) {
                                {"E", 1, "12345.6789"},   {"F", 1, "€ 5"}, {"G", 1, "VERDADERO"}};
     for (const char* name : {"Book", "Workbook"})
         for (const auto& e : expected) EXPECT_EQ(OpenStream(Excel95Stream(), e.column, e.row, name), e.text) << name << " " << e.column;
+}
+
+}  // namespace
+
+namespace {
+
+// A FILEPASS record put right after the globals' BOF, and every later record's
+// data scrambled as a cipher would leave it (BOF records and the sheet offsets
+// of BOUNDSHEET stay in the clear, as Excel writes them).
+std::string Encrypted(std::string stream, const std::string& filePass) {
+    const size_t afterBof = 4 + U16(stream, 2);
+    ReplaceInGlobals(stream, afterBof, 0, Record(0x002F, filePass));
+    for (size_t at = afterBof + 4 + filePass.size(); at + 4 <= stream.size(); at += 4 + U16(stream, at + 2)) {
+        const uint16_t type = U16(stream, at);
+        if (type == 0x0809) continue;
+        for (size_t i = type == 0x0085 ? 4 : 0; i < U16(stream, at + 2); ++i) stream[at + 4 + i] ^= '\xA5';
+    }
+    return stream;
+}
+
+std::string Utf16(const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) out += std::string{c, '\0'};
+    return out;
+}
+
+// The encryption header of each kind: XOR obfuscation, RC4, and RC4 CryptoAPI
+// with its provider's header and verifier.
+std::string CryptoApiHeader() {
+    const std::string provider = Utf16("Microsoft Base Cryptographic Provider v1.0") + std::string(2, '\0');
+    const std::string header = Le32(0x04) + Le32(0) + Le32(0x6801) + Le32(0x8004) + Le32(128) + Le32(1) + Le32(0) +
+                               Le32(0) + provider;
+    const std::string verifier = Le32(16) + std::string(16, '\x11') + std::string(16, '\x22') + Le32(20) +
+                                 std::string(20, '\x33');
+    return Le16(1) + Le16(4) + Le16(2) + Le32(0x04) + Le32(static_cast<uint32_t>(header.size())) + header + verifier;
+}
+
+TEST(XlsReading, PasswordProtectedWorkbooksOfEveryKindAskForTheirPasswordToGo) {
+    const std::string biff8 = WrittenStream({{"x", "y"}, {"1", "2"}});
+    const struct {
+        const char* name;
+        std::string stream;
+    } cases[] = {
+        {"BIFF8 XOR", Encrypted(biff8, Le16(0) + Le16(0x1234) + Le16(0xABCD))},
+        {"BIFF8 RC4", Encrypted(biff8, Le16(1) + Le16(1) + Le16(1) + std::string(48, '\x5A'))},
+        {"BIFF8 RC4 CryptoAPI", Encrypted(biff8, CryptoApiHeader())},
+        {"BIFF5 XOR", Encrypted(Excel95Stream(), Le16(0x1234) + Le16(0xABCD))},
+    };
+    for (const auto& c : cases) {
+        for (const char* name : {"Workbook", "Book"}) {
+            try {
+                OpenStream(c.stream, "A", 1, name);
+                ADD_FAILURE() << c.name << ": read";
+            } catch (const SheetError& e) {
+                EXPECT_STREQ(e.what(), "El libro está protegido con contraseña; guárdelo sin contraseña") << c.name;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An Excel 95 workbook whose A1 holds `bytes` as an inline text, under a
+// CODEPAGE record naming `page` (none when it is empty).
+std::string Excel95Text(std::optional<uint16_t> page, const std::string& bytes) {
+    auto bof = [](uint16_t kind) { return Record(0x0809, Le16(0x0500) + Le16(kind) + Le16(0) + Le16(0)); };
+    std::string globals = bof(0x0005) + (page ? Record(0x0042, Le16(*page)) : "") +
+                          Record(0x00E0, Le16(0) + Le16(0) + std::string(12, '\0'));
+    const size_t offsetAt = globals.size() + 4;
+    globals += Record(0x0085, Le32(0) + std::string("\0\0", 2) + '\x05' + "Hoja1") + Record(0x000A, "");
+    globals.replace(offsetAt, 4, Le32(static_cast<uint32_t>(globals.size())));
+    return globals + bof(0x0010) +
+           Record(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(static_cast<uint16_t>(bytes.size())) + bytes) +
+           Record(0x000A, "");
+}
+
+TEST(XlsReading, Excel95TextsInEveryCodePageExcelWrites) {
+    const struct {
+        std::optional<uint16_t> page;
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        {437, "ni\xA4o", "niño"},          {850, "ni\xA4o", "niño"},         {852, "\xA5", "ą"},
+        {874, "\xA1", "ก"},                {932, "\x82\xA0", "あ"},           {936, "\xC4\xE3", "你"},
+        {949, "\xB0\xA1", "가"},            {950, "\xA4\xA4", "中"},           {1250, "\x8A", "Š"},
+        {1251, "\xC6", "Ж"},               {1252, "\x80 5", "€ 5"},          {1253, "\xE1", "α"},
+        {1254, "\xD0", "Ğ"},               {1255, "\xF9", "ש"},              {1256, "\xC7", "ا"},
+        {1257, "\xC0", "Ą"},               {1258, "\xC3", "Ă"},              {10000, "Cami\x97n \x96" "and\x9C", "Camión ñandú"},
+        {0x8000, "Cami\x97n \x96", "Camión ñ"}, {0x8001, "\x80 5", "€ 5"},     {1200, std::string("\xF1\x00!\x00", 4), "ñ!"},
+        {std::nullopt, "\x80 ni\xF1o", "€ niño"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OpenStream(Excel95Text(c.page, c.bytes), "A", 1, "Book"), c.text) << (c.page ? *c.page : 0);
+}
+
+TEST(XlsReading, AnExcel95CodePageThatIsNotKnownIsNamed) {
+    try {
+        OpenStream(Excel95Text(12345, "x"), "A", 1, "Book");
+        ADD_FAILURE() << "read";
+    } catch (const SheetError& e) {
+        EXPECT_NE(std::string(e.what()).find("página de códigos 12345"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace
