@@ -51,6 +51,8 @@ std::optional<bool> answerOption(const CommandLine& line) {
     throw UsageError{"--responder lleva si o no"};
 }
 
+// Scripts put the same connection options before every command, so every command
+// takes them; those that open no company (demo, leer, plantilla) ignore them.
 std::set<std::string> optionNames(const std::vector<OptionHelp>& options, std::set<std::string> more) {
     more.insert(kConnectionOptions.begin(), kConnectionOptions.end());
     for (const OptionHelp& o : options) more.insert(o.name);

@@ -25,6 +25,12 @@
 namespace velmora::cli {
 namespace {
 
+using checks::answerOption;
+using checks::checkLogTarget;
+using checks::checkWorkbookTarget;
+using checks::optionNames;
+using checks::requireOptions;
+
 const std::set<std::string> kValueOptions{"--perfil", "--datos",     "--servidor", "--empresa",
                                           "--usuario", "--log",      "--responder", "--resultado"};
 
@@ -180,22 +186,6 @@ const Command* find(const std::vector<Command>& commands, const std::string& nam
     return nullptr;
 }
 
-// Scripts put the same connection options before every command, so every command
-// takes them; those that open no company (demo, leer, plantilla) ignore them.
-std::set<std::string> optionNames(const std::vector<OptionHelp>& options, std::set<std::string> more) {
-    more.insert(kConnectionOptions.begin(), kConnectionOptions.end());
-    for (const OptionHelp& o : options) more.insert(o.name);
-    return more;
-}
-
-std::optional<bool> answerOption(const CommandLine& line) {
-    auto answer = line.value("--responder");
-    if (!answer) return std::nullopt;
-    if (*answer == "si" || *answer == "sí") return true;
-    if (*answer == "no") return false;
-    throw UsageError{"--responder lleva si o no"};
-}
-
 int runDemo(const CommandLine& line) {
     if (line.help) {
         std::cout << "Uso: velmora-cli demo CARPETA [--reemplazar]\n\n"
@@ -251,40 +241,6 @@ int exitCode(RunResult result) {
     }
 }
 
-// Options a command cannot run without; checked before anything opens.
-void requireOptions(const CommandLine& line, const std::vector<OptionHelp>& options) {
-    for (const OptionHelp& option : options)
-        if (option.required && !line.value(option.name))
-            throw UsageError{"Falta la opción " + option.name + ": " + option.text};
-}
-
-// The --log file must be writable before the run starts: a log that cannot be written
-// afterwards would only be a warning, with the rows already stored.
-void checkLogTarget(const std::string& path, const std::string& option = "--log") {
-    namespace fs = std::filesystem;
-    const fs::path file(path);
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    std::error_code error;
-    if (!fs::is_directory(folder, error)) throw UsageError{option + ": no existe la carpeta " + folder.string()};
-    if (fs::is_directory(file, error)) throw UsageError{option + ": " + path + " es una carpeta"};
-    const bool existed = fs::exists(file, error);
-    if (!std::ofstream(file, std::ios::app)) throw UsageError{option + ": no se puede crear el archivo " + path};
-    if (!existed) fs::remove(file, error);
-}
-
-bool endsWith(const std::string& text, const std::string& end) {
-    if (text.size() < end.size()) return false;
-    std::string tail = text.substr(text.size() - end.size());
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == end;
-}
-
-// Every workbook the program writes is .xlsx, .xls or .csv; any other name is refused
-// before anything opens.
-void checkWorkbookTarget(const std::string& what, const std::string& path) {
-    if (!endsWith(path, ".xlsx") && !endsWith(path, ".xls") && !endsWith(path, ".csv"))
-        throw UsageError{what + " debe terminar en .xlsx, .xls o .csv: " + path};
-}
 
 void printSummary() {
     if (const auto& summary = lastLoadSummary()) std::cerr << summary->text() << "\n";

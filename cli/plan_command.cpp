@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/connection.h"
 #include "cli/load_line.h"
+#include "cli/terminal_port.h"
 #include "plan/plan_run.h"
 
 #include <filesystem>
@@ -140,7 +141,7 @@ public:
     StepRunner(Tdm& dm, TerminalPort& port, std::optional<bool> answer) : dm_(dm), port_(port), answer_(answer) {}
 
     plan::StepResult operator()(const plan::PlanStep& step, bool validate, LoadLog& log) {
-        log.onLine([](const std::string& text) { std::cout << text << "\n"; });
+        log.onLine(writeLogLine);
         plan::StepPort port(port_);
         plan::StepResult result;
         try {
