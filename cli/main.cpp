@@ -108,15 +108,21 @@ void printLoadHelp(const LoadCommand& command) {
     std::cout << "Uso: velmora-cli [conexión] cargar " << command.name << " ARCHIVO";
     for (const OptionHelp& o : command.options) std::cout << " [" << o.name << (o.takesValue ? " VALOR" : "") << "]";
     std::cout << " [--log ARCHIVO]" << (offersDryRun(command) ? " [--validar]" : "") << " [--resultado ARCHIVO]\n\n"
-              << command.description << "\n\nPlantilla (columnas del libro, (*) obligatoria):\n";
+              << command.description << "\n\nPlantilla (columnas del libro):\n";
     // Templates that name their own columns ("[A] ...") are shown as the tab lists them, hints included.
-    const bool lettered = std::any_of(command.templateColumns.begin(), command.templateColumns.end(),
-                                      [](const std::string& line) { return line.rfind("[", 0) == 0; });
-    for (std::size_t i = 0; i < command.templateColumns.size(); ++i) {
+    const std::vector<std::string>& lines = command.templateColumns.lines;
+    const bool lettered =
+        std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return line.rfind("[", 0) == 0; });
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         std::cout << "  ";
         if (!lettered) std::cout << static_cast<char>('A' + i) << "  ";
-        std::cout << command.templateColumns[i] << "\n";
+        std::cout << lines[i] << "\n";
     }
+    // The load's own list, which the "(*)" of the lines does not always match.
+    std::cout << "Columnas obligatorias:";
+    const std::vector<std::string>& required = command.templateColumns.required;
+    for (std::size_t i = 0; i < required.size(); ++i) std::cout << (i ? ", " : " ") << required[i];
+    std::cout << "\n";
     std::cout << "\nOpciones:\n";
     printOptions(command.options);
     std::cout << "  --log ARCHIVO         guarda el log como \"Guardar log como...\"\n";

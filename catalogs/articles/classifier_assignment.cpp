@@ -9,11 +9,14 @@
 
 namespace velmora::articles {
 
-const std::vector<std::string> kClassifierAssignmentTemplate{
-    "[A] CLAVE ARTICULO\t",
-    "[B] ARTICULO (*)\t",
-    "[C] CLASIFICADOR (*)\t",
-    "[D] VALOR (*)\t",
+const LoadTemplate kClassifierAssignmentTemplate{
+    {
+        "[A] CLAVE ARTICULO\t",
+        "[B] ARTICULO (*)\t",
+        "[C] CLASIFICADOR (*)\t",
+        "[D] VALOR (*)\t",
+    },
+    {"B", "C", "D"},
 };
 
 namespace {
@@ -41,7 +44,7 @@ public:
     // B ends the data only when empty as read; a B of blanks is looked up through A.
     std::size_t keyColumn() const override { return B; }
     std::vector<std::size_t> trimmedColumns() const override { return {B, C, D}; }
-    std::vector<std::size_t> requiredColumns() const override { return {C, D}; }
+    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kClassifierAssignmentTemplate, columns()); }
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;

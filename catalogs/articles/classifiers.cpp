@@ -8,11 +8,14 @@
 
 namespace velmora::articles {
 
-const std::vector<std::string> kClassifierTemplate{
-    "[A] NOMBRE CLASIFICADOR (*) ",
-    "[B] NOMBRE ABREVIADO(*)\t",
-    "[C] DESCRIPCION",
-    "[D] VALOR (*) ",
+const LoadTemplate kClassifierTemplate{
+    {
+        "[A] NOMBRE CLASIFICADOR (*) ",
+        "[B] NOMBRE ABREVIADO(*)\t",
+        "[C] DESCRIPCION",
+        "[D] VALOR (*) ",
+    },
+    {"A", "B", "D"},
 };
 
 namespace {
@@ -32,7 +35,7 @@ public:
     // Every row of the region is read; the description is kept as written.
     bool endsAtEmptyKey() const override { return false; }
     std::vector<std::size_t> trimmedColumns() const override { return {A, B, D}; }
-    std::vector<std::size_t> requiredColumns() const override { return {A, B, D}; }
+    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kClassifierTemplate, columns()); }
     const char* missingFieldReason() const override { return "CAMPO OBLIGATORIO NO ENCONTRADO."; }
 
     void begin(db::Transaction& transaction) override {
