@@ -10,6 +10,7 @@
 #include "erp/demo.h"
 #include "frame/load_extras.h"
 #include "frame/template_workbook.h"
+#include "sheet/cells.h"
 
 #include <algorithm>
 #include <cctype>
@@ -118,10 +119,16 @@ void printLoadHelp(const LoadCommand& command) {
         if (!lettered) std::cout << static_cast<char>('A' + i) << "  ";
         std::cout << lines[i] << "\n";
     }
-    // The load's own list, which the "(*)" of the lines does not always match.
+    // The columns the template workbook marks: the load's own list, which the "(*)" of the
+    // lines does not always match.
     std::cout << "Columnas obligatorias:";
-    const std::vector<std::string>& required = command.templateColumns.required;
-    for (std::size_t i = 0; i < required.size(); ++i) std::cout << (i ? ", " : " ") << required[i];
+    const std::vector<sheet::HeaderCell> header = templateHeader(command.templateColumns);
+    const char* separator = " ";
+    for (std::size_t i = 0; i < header.size(); ++i)
+        if (header[i].required) {
+            std::cout << separator << sheet::ColumnLetters(static_cast<uint32_t>(i));
+            separator = ", ";
+        }
     std::cout << "\n";
     std::cout << "\nOpciones:\n";
     printOptions(command.options);

@@ -78,11 +78,13 @@ std::vector<std::size_t> requiredIndexes(const LoadTemplate& loadTemplate, const
 
 std::vector<sheet::HeaderCell> templateHeader(const LoadTemplate& loadTemplate) {
     std::vector<sheet::HeaderCell> header = captionsOf(loadTemplate.lines);
-    for (const std::string& letters : loadTemplate.required) {
+    auto mark = [&header](const std::string& letters) {
         const uint32_t column = sheet::ColumnFromLetters(letters);
         if (column >= header.size()) header.resize(column + 1);
         header[column].required = true;
-    }
+    };
+    for (const std::string& letters : loadTemplate.required) mark(letters);
+    if (!loadTemplate.key.empty()) mark(loadTemplate.key);
     return header;
 }
 

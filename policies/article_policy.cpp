@@ -11,7 +11,7 @@ const LoadTemplate kArticlePolicyTemplate{
         "[C] GRUPO/LINEA/ARTICULO (*)",
         "[D] DESCUENTO (*)",
     },
-    {"A", "C", "D"},
+    {"A", "C", "D"}, "A",
 };
 
 namespace {
@@ -70,7 +70,9 @@ public:
         : PolicyLoad(dm, articlePolicy(), options.policy), options_(options) {}
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
-    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kArticlePolicyTemplate, columns()); }
+    std::vector<std::size_t> requiredColumns() const override {
+        return requiredIndexes(kArticlePolicyTemplate, columns());
+    }
     std::optional<std::string> precondition() const override { return articlePolicyWarning(options_); }
 
 protected:

@@ -18,7 +18,7 @@ const LoadTemplate kClientPolicyTemplate{
         "[D] NOMBRE_PRECIO (*)",
         "[E] NOMBRE POLÍTICA POR ARTÍCULO (*)",
     },
-    {"A", "C", "D", "E"},
+    {"A", "C", "D", "E"}, "A",
 };
 
 namespace {
@@ -94,7 +94,9 @@ public:
         : PolicyLoad(dm, clientPolicy(), options.policy), options_(options) {}
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D", "E"}; }
-    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kClientPolicyTemplate, columns()); }
+    std::vector<std::size_t> requiredColumns() const override {
+        return requiredIndexes(kClientPolicyTemplate, columns());
+    }
 
     // Both page choices are required; a missing one fails the run before the log is cleared.
     void readChoices() override {

@@ -11,7 +11,7 @@ const LoadTemplate kMaximumTemplate{
         "[C] GRUPO/LINEA/ARTICULO (*)",
         "[D] DESCUENTO (*)",
     },
-    {"A", "C", "D"},
+    {"A", "C", "D"}, "A",
 };
 
 namespace {

@@ -15,7 +15,7 @@ const LoadTemplate kPromotionTemplate{
         "      (Vacío o inexistente: Precios del sistema)",
         "[E] DESCUENTO (*)",
     },
-    {"A", "C", "E"},
+    {"A", "C", "E"}, "A",
 };
 
 namespace {

@@ -19,7 +19,7 @@ const LoadTemplate kVolumeTemplate{
         "[E] DESCUENTO (*)",
         "[F] UNIDADES  MINIMAS (*)",
     },
-    {"A", "C", "E", "F"},
+    {"A", "C", "E", "F"}, "A",
 };
 
 namespace {

@@ -20,7 +20,7 @@ const LoadTemplate kArticleKeyTemplate{
         "[E] ES CLAVE DE EMPAQUE (S o N)",
         "[F] CANTIDAD DEL EMPAQUE  (Solo si ES CLAVE DE EMPAQUE = S)",
     },
-    {"B", "C", "D"},
+    {"C", "D"}, "B",
 };
 
 const std::vector<std::string> kSameArticleItems{
@@ -77,7 +77,9 @@ public:
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D", "E", "F"}; }
     std::size_t keyColumn() const override { return B; }
-    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kArticleKeyTemplate, columns()); }
+    std::vector<std::size_t> requiredColumns() const override {
+        return requiredIndexes(kArticleKeyTemplate, columns());
+    }
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;

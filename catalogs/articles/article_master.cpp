@@ -61,7 +61,7 @@ const LoadTemplate kArticleTemplate{
         "[AG] Arancel  (* Solo si pedimento es S)",
         "[AH] Días de garantía (* Solo si seguimiento es S)",
     },
-    {"A", "C", "D", "E", "F", "H", "K", "S"},
+    {"A", "C", "D", "E", "F", "H", "K", "S"}, "C",
 };
 
 const std::vector<std::string> kDuplicatesItems{"Ignorar artículos duplicados", "Concatenar clave como sufijo",

@@ -18,7 +18,7 @@ const LoadTemplate kArticleTaxTemplate{
         "[C] NOMBRE IMPUESTO(*)",
         "[D] UNIDADES IMPTO (*SOLO EN CUOTA POR UNIDAD)",
     },
-    {"B", "C"},
+    {"C"}, "B",
 };
 
 namespace {
@@ -67,7 +67,9 @@ public:
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
     std::size_t keyColumn() const override { return B; }
-    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kArticleTaxTemplate, columns()); }
+    std::vector<std::size_t> requiredColumns() const override {
+        return requiredIndexes(kArticleTaxTemplate, columns());
+    }
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;

@@ -16,7 +16,7 @@ const LoadTemplate kClassifierAssignmentTemplate{
         "[C] CLASIFICADOR (*)\t",
         "[D] VALOR (*)\t",
     },
-    {"B", "C", "D"},
+    {"C", "D"}, "B",
 };
 
 namespace {
@@ -44,7 +44,9 @@ public:
     // B ends the data only when empty as read; a B of blanks is looked up through A.
     std::size_t keyColumn() const override { return B; }
     std::vector<std::size_t> trimmedColumns() const override { return {B, C, D}; }
-    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kClassifierAssignmentTemplate, columns()); }
+    std::vector<std::size_t> requiredColumns() const override {
+        return requiredIndexes(kClassifierAssignmentTemplate, columns());
+    }
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;

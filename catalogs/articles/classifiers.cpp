@@ -15,7 +15,7 @@ const LoadTemplate kClassifierTemplate{
         "[C] DESCRIPCION",
         "[D] VALOR (*) ",
     },
-    {"A", "B", "D"},
+    {"A", "B", "D"}, "",  // every row of the region is read
 };
 
 namespace {
@@ -35,7 +35,9 @@ public:
     // Every row of the region is read; the description is kept as written.
     bool endsAtEmptyKey() const override { return false; }
     std::vector<std::size_t> trimmedColumns() const override { return {A, B, D}; }
-    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kClassifierTemplate, columns()); }
+    std::vector<std::size_t> requiredColumns() const override {
+        return requiredIndexes(kClassifierTemplate, columns());
+    }
     const char* missingFieldReason() const override { return "CAMPO OBLIGATORIO NO ENCONTRADO."; }
 
     void begin(db::Transaction& transaction) override {

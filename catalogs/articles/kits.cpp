@@ -53,7 +53,7 @@ const LoadTemplate kKitTemplate{
         "[AD] CLAVE COMPONENTE 5",
         "[AE] UNIDAD COMPONENTE 5",
     },
-    {"A", "C", "D", "E", "N", "V", "W"},
+    {"A", "C", "D", "E", "N", "V", "W"}, "C",
 };
 
 namespace {

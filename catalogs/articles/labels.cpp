@@ -15,7 +15,7 @@ const LoadTemplate kLabelTemplate{
         "[B] ARTICULO (*)",
         "[C] ETIQUETA (*)",
     },
-    {"B", "C"},
+    {"C"}, "B",
 };
 
 namespace {

@@ -22,7 +22,7 @@ const LoadTemplate kParticularDataTemplate{
         "EN LISTA DEBE ESTAR LOS VALORES ",
         "REGISTRADOS PREVIAMENTE.",
     },
-    {"B", "C", "D"},
+    {"B", "C", "D"}, "",  // every row of the region is read
 };
 
 std::string quotedIdentifier(const std::string& name) {
@@ -98,7 +98,9 @@ public:
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
     // Every row of the region is handled: an empty row is a row missing its fields.
     bool endsAtEmptyKey() const override { return false; }
-    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kParticularDataTemplate, columns()); }
+    std::vector<std::size_t> requiredColumns() const override {
+        return requiredIndexes(kParticularDataTemplate, columns());
+    }
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;

@@ -14,7 +14,7 @@ const LoadTemplate kPriceTemplate{
         "[A] CLAVE ARTICULO", "[B] ARTICULO (*)", "[C] NOMBRE_PRECIO (*)", "[D] PRECIO (*)",
         "[E] MARGEN",         "[F] MARKUP",       "[G] MONEDA (Clv. Nombre o ID)",
     },
-    {"B", "C", "D"},
+    {"B", "C", "D"}, "B",
 };
 
 namespace {

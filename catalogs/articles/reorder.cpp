@@ -13,7 +13,7 @@ const LoadTemplate kReorderTemplate{
         "[A] CLAVE ARTICULO", "[B] ARTICULO (*)", "[C] NOMBRE DEL ALMACEN (*)", "[D] LOCALIZACION",
         "[E] MAXIMO (*)",     "[F] REORDEN (*)",  "[G] MINIMO (*)",
     },
-    {"B", "C", "E", "F", "G"},
+    {"B", "C", "E", "F", "G"}, "B",
 };
 
 namespace {

@@ -17,7 +17,7 @@ const LoadTemplate kSalesFactorTemplate{
         "[D] Factor (**)",
         "** Valor por default es 1.",
     },
-    {"B"},
+    {}, "B",
 };
 
 namespace {
@@ -35,7 +35,9 @@ public:
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
     std::size_t keyColumn() const override { return B; }
-    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kSalesFactorTemplate, columns()); }
+    std::vector<std::size_t> requiredColumns() const override {
+        return requiredIndexes(kSalesFactorTemplate, columns());
+    }
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;

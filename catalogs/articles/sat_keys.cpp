@@ -12,7 +12,7 @@ const LoadTemplate kSatKeyTemplate{
         "[B] ARTICULO (*)\t",
         "[C] CLAVE SAT (*)",
     },
-    {"B", "C"},
+    {"C"}, "B",
 };
 
 namespace {

@@ -55,7 +55,7 @@ const LoadTemplate kClientTemplate{
         "      (F - Fisica, M - Morar)",
         "[AJ] CLAVE DEL REGIMEN (*)",
     },
-    {"A", "C", "F", "G", "H", "M", "N", "O", "P", "Q", "AI", "AJ"},
+    {"A", "F", "G", "H", "M", "N", "O", "P", "Q", "AI", "AJ"}, "C",
 };
 
 const std::vector<std::string> kClientDownloadHeaders{

@@ -6,9 +6,9 @@
 
 namespace velmora::places {
 
-const LoadTemplate kCountryTemplate{{"PAIS (*)", "NOMBRE ABREVIADO (*)", "CLAVE FISCAL"}, {"A", "B"}};
-const LoadTemplate kStateTemplate{{"ESTADO (*)", "NOMBRE ABREVIADO (*)", "CLAVE FISCAL", "PAIS (*)"}, {"A", "B", "D"}};
-const LoadTemplate kCityTemplate{{"CIUDAD (*)", "CLAVE FISCAL", "ESTADO (*)"}, {"A", "C"}};
+const LoadTemplate kCountryTemplate{{"PAIS (*)", "NOMBRE ABREVIADO (*)", "CLAVE FISCAL"}, {"B"}, "A"};
+const LoadTemplate kStateTemplate{{"ESTADO (*)", "NOMBRE ABREVIADO (*)", "CLAVE FISCAL", "PAIS (*)"}, {"B", "D"}, "A"};
+const LoadTemplate kCityTemplate{{"CIUDAD (*)", "CLAVE FISCAL", "ESTADO (*)"}, {"C"}, "A"};
 
 namespace {
 

@@ -12,7 +12,7 @@ const LoadTemplate kRfcLcoTemplate{
         "[A] RFC (*)", "[B] NOMBRE FISCAL (*)", "[C] CODIGO POSTAL", "[D] ESTATUS (*)", "VALORES DE ESTATUS     ",
         "  (T, C, N, A)",
     },
-    {"A", "B", "C", "D"},
+    {"B", "C", "D"}, "A",
 };
 
 namespace {

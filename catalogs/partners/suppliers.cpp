@@ -63,7 +63,7 @@ const LoadTemplate kSupplierTemplate{
         "   (*  Si Estatus es R,S,B)",
         "",
     },
-    {"A", "F", "G", "I", "J", "M", "O", "AG"},
+    {"F", "G", "I", "J", "M", "O", "AG"}, "A",
 };
 
 namespace {
