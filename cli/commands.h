@@ -8,6 +8,7 @@
 #include "frame/download_frame.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 #include "sheet/values.h"
 
 #include <functional>
@@ -23,7 +24,7 @@ using OptionCheck = std::function<void(const CommandLine&)>;
 struct LoadCommand {
     std::string name;
     std::string description;
-    std::vector<std::string> templateColumns;  // as the tab lists them
+    LoadTemplate templateColumns;  // as the tab lists them, with the load's required columns
     std::vector<OptionHelp> options;
     std::function<RunResult(Tdm&, UserPort&, LoadLog&, const LoadRequest&, const CommandLine&)> run;
     // The tab's own warning before anything opens (an empty path or name), if any.

@@ -12,6 +12,7 @@
 #include "erp/demo.h"
 #include "frame/load_extras.h"
 #include "frame/template_workbook.h"
+#include "sheet/cells.h"
 
 #include <algorithm>
 #include <cctype>
@@ -119,15 +120,27 @@ void printLoadHelp(const LoadCommand& command) {
     std::cout << "Uso: velmora-cli [conexión] cargar " << command.name << " ARCHIVO";
     for (const OptionHelp& o : command.options) std::cout << " [" << o.name << (o.takesValue ? " VALOR" : "") << "]";
     std::cout << " [--log ARCHIVO]" << (offersDryRun(command) ? " [--validar]" : "") << " [--resultado ARCHIVO]\n\n"
-              << command.description << "\n\nPlantilla (columnas del libro, (*) obligatoria):\n";
+              << command.description << "\n\nPlantilla (columnas del libro):\n";
     // Templates that name their own columns ("[A] ...") are shown as the tab lists them, hints included.
-    const bool lettered = std::any_of(command.templateColumns.begin(), command.templateColumns.end(),
-                                      [](const std::string& line) { return line.rfind("[", 0) == 0; });
-    for (std::size_t i = 0; i < command.templateColumns.size(); ++i) {
+    const std::vector<std::string>& lines = command.templateColumns.lines;
+    const bool lettered =
+        std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return line.rfind("[", 0) == 0; });
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         std::cout << "  ";
         if (!lettered) std::cout << static_cast<char>('A' + i) << "  ";
-        std::cout << command.templateColumns[i] << "\n";
+        std::cout << lines[i] << "\n";
     }
+    // The columns the template workbook marks: the load's own list, which the "(*)" of the
+    // lines does not always match.
+    std::cout << "Columnas obligatorias:";
+    const std::vector<sheet::HeaderCell> header = templateHeader(command.templateColumns);
+    const char* separator = " ";
+    for (std::size_t i = 0; i < header.size(); ++i)
+        if (header[i].required) {
+            std::cout << separator << sheet::ColumnLetters(static_cast<uint32_t>(i));
+            separator = ", ";
+        }
+    std::cout << "\n";
     std::cout << "\nOpciones:\n";
     printOptions(command.options);
     std::cout << "  --log ARCHIVO         guarda el log como \"Guardar log como...\"\n";

@@ -13,7 +13,7 @@ namespace {
 
 const OptionHelp kHeaderOption{"--encabezados", "El archivo contiene encabezados. (la fila 1 no se lee)"};
 
-LoadCommand placeLoad(const char* name, const char* what, const std::vector<std::string>& columns,
+LoadCommand placeLoad(const char* name, const char* what, const LoadTemplate& columns,
                       RunResult (*load)(Tdm&, UserPort&, LoadLog&, const LoadRequest&)) {
     return {name,
             std::string("Agrega ") + what + " que faltan (pestaña \"Paises, Edos, Cds.\"); los existentes no cambian.",

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 
 namespace velmora {
 
@@ -38,8 +39,6 @@ std::optional<uint32_t> columnOfLine(const std::string& line) {
 
 bool isSectionTitle(const std::string& line) { return trimmedBoth(line).rfind("---", 0) == 0; }
 
-bool isRequired(const std::string& caption) { return caption.find("(*)") != std::string::npos; }
-
 std::vector<sheet::HeaderCell> letteredHeader(const std::vector<std::string>& lines) {
     std::vector<sheet::HeaderCell> header;
     std::optional<uint32_t> last;
@@ -48,7 +47,6 @@ std::vector<sheet::HeaderCell> letteredHeader(const std::vector<std::string>& li
             if (*column >= header.size()) header.resize(*column + 1);
             const std::string caption = trimmedRight(line);
             header[*column].caption = caption;
-            header[*column].required = isRequired(caption);
             last = column;
         } else if (last && !isSectionTitle(line) && !trimmedBoth(line).empty()) {
             std::string& comment = header[*last].comment;
@@ -58,21 +56,40 @@ std::vector<sheet::HeaderCell> letteredHeader(const std::vector<std::string>& li
     return header;
 }
 
-}  // namespace
-
-std::vector<sheet::HeaderCell> templateHeader(const std::vector<std::string>& lines) {
+std::vector<sheet::HeaderCell> captionsOf(const std::vector<std::string>& lines) {
     const bool lettered = std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return columnOfLine(l).has_value(); });
     if (lettered) return letteredHeader(lines);
     std::vector<sheet::HeaderCell> header;
-    for (const std::string& line : lines) {
-        const std::string caption = trimmedRight(line);
-        header.push_back({caption, isRequired(caption), ""});
-    }
+    for (const std::string& line : lines) header.push_back({trimmedRight(line), false, ""});
     return header;
 }
 
-void writeTemplateWorkbook(const std::string& path, const std::vector<std::string>& templateLines) {
-    sheet::WriteTemplate(path, templateHeader(templateLines), sheet::Regional::current());
+}  // namespace
+
+std::vector<std::size_t> requiredIndexes(const LoadTemplate& loadTemplate, const std::vector<std::string>& columns) {
+    std::vector<std::size_t> indexes;
+    for (const std::string& letters : loadTemplate.required) {
+        const auto at = std::find(columns.begin(), columns.end(), letters);
+        if (at == columns.end()) throw std::logic_error("La columna obligatoria " + letters + " no se lee en la carga");
+        indexes.push_back(static_cast<std::size_t>(at - columns.begin()));
+    }
+    return indexes;
+}
+
+std::vector<sheet::HeaderCell> templateHeader(const LoadTemplate& loadTemplate) {
+    std::vector<sheet::HeaderCell> header = captionsOf(loadTemplate.lines);
+    auto mark = [&header](const std::string& letters) {
+        const uint32_t column = sheet::ColumnFromLetters(letters);
+        if (column >= header.size()) header.resize(column + 1);
+        header[column].required = true;
+    };
+    for (const std::string& letters : loadTemplate.required) mark(letters);
+    if (!loadTemplate.key.empty()) mark(loadTemplate.key);
+    return header;
+}
+
+void writeTemplateWorkbook(const std::string& path, const LoadTemplate& loadTemplate) {
+    sheet::WriteTemplate(path, templateHeader(loadTemplate), sheet::Regional::current());
 }
 
 }  // namespace velmora

@@ -2,13 +2,16 @@
 
 namespace velmora::policies {
 
-const std::vector<std::string> kArticlePolicyTemplate{
-    "[A] TIPO (*)",
-    "      G = Grupo, L = Linea, A = Artículo",
-    "[B] CLAVE ARTICULO ",
-    "      (Omitir si es Grupo/Linea)",
-    "[C] GRUPO/LINEA/ARTICULO (*)",
-    "[D] DESCUENTO (*)",
+const LoadTemplate kArticlePolicyTemplate{
+    {
+        "[A] TIPO (*)",
+        "      G = Grupo, L = Linea, A = Artículo",
+        "[B] CLAVE ARTICULO ",
+        "      (Omitir si es Grupo/Linea)",
+        "[C] GRUPO/LINEA/ARTICULO (*)",
+        "[D] DESCUENTO (*)",
+    },
+    {"A", "C", "D"}, "A",
 };
 
 namespace {
@@ -67,7 +70,9 @@ public:
         : PolicyLoad(dm, articlePolicy(), options.policy), options_(options) {}
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
-    std::vector<std::size_t> requiredColumns() const override { return {C, A, D}; }
+    std::vector<std::size_t> requiredColumns() const override {
+        return requiredIndexes(kArticlePolicyTemplate, columns());
+    }
     std::optional<std::string> precondition() const override { return articlePolicyWarning(options_); }
 
 protected:

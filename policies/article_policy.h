@@ -3,12 +3,13 @@
 // from a workbook. Client price policies point to these policies.
 #pragma once
 
+#include "frame/template_workbook.h"
 #include "policies/policy_steps.h"
 
 namespace velmora::policies {
 
 // ListBox16, the template shown under "Plantilla".
-extern const std::vector<std::string> kArticlePolicyTemplate;
+extern const LoadTemplate kArticlePolicyTemplate;
 
 struct ArticlePolicyOptions {
     PolicyRequest policy;         // edRutaPolArt, edPoliticaArticulo and the folder's boxes

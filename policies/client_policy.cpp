@@ -6,16 +6,19 @@
 
 namespace velmora::policies {
 
-const std::vector<std::string> kClientPolicyTemplate{
-    "[A] TIPO (*)",
-    "      Z = Zona del cliente",
-    "      T = Tipo de cliente",
-    "      C = Cliente",
-    "[B] CLAVE CLIENTE ",
-    "      (Omitir si es Zona/Tipo)",
-    "[C] ZONA/TIPO/CLIENTE (*)",
-    "[D] NOMBRE_PRECIO (*)",
-    "[E] NOMBRE POLÍTICA POR ARTÍCULO (*)",
+const LoadTemplate kClientPolicyTemplate{
+    {
+        "[A] TIPO (*)",
+        "      Z = Zona del cliente",
+        "      T = Tipo de cliente",
+        "      C = Cliente",
+        "[B] CLAVE CLIENTE ",
+        "      (Omitir si es Zona/Tipo)",
+        "[C] ZONA/TIPO/CLIENTE (*)",
+        "[D] NOMBRE_PRECIO (*)",
+        "[E] NOMBRE POLÍTICA POR ARTÍCULO (*)",
+    },
+    {"A", "C", "D", "E"}, "A",
 };
 
 namespace {
@@ -91,7 +94,9 @@ public:
         : PolicyLoad(dm, clientPolicy(), options.policy), options_(options) {}
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D", "E"}; }
-    std::vector<std::size_t> requiredColumns() const override { return {C, A, D, E}; }
+    std::vector<std::size_t> requiredColumns() const override {
+        return requiredIndexes(kClientPolicyTemplate, columns());
+    }
 
     // Both page choices are required; a missing one fails the run before the log is cleared.
     void readChoices() override {

@@ -3,6 +3,7 @@
 // type or zone from a workbook.
 #pragma once
 
+#include "frame/template_workbook.h"
 #include "policies/policy_steps.h"
 
 #include <optional>
@@ -10,7 +11,7 @@
 namespace velmora::policies {
 
 // ListBox15, the template shown under "Plantilla".
-extern const std::vector<std::string> kClientPolicyTemplate;
+extern const LoadTemplate kClientPolicyTemplate;
 
 struct ClientPolicyOptions {
     PolicyRequest policy;                       // edRutaPolCliente, edPolCliente and the folder's boxes

@@ -2,13 +2,16 @@
 
 namespace velmora::policies {
 
-const std::vector<std::string> kMaximumTemplate{
-    "[A] TIPO (*)",
-    "      G = Grupo, L = Linea, A = Artículo",
-    "[B] CLAVE ARTICULO ",
-    "      (Omitir si es Grupo/Linea)",
-    "[C] GRUPO/LINEA/ARTICULO (*)",
-    "[D] DESCUENTO (*)",
+const LoadTemplate kMaximumTemplate{
+    {
+        "[A] TIPO (*)",
+        "      G = Grupo, L = Linea, A = Artículo",
+        "[B] CLAVE ARTICULO ",
+        "      (Omitir si es Grupo/Linea)",
+        "[C] GRUPO/LINEA/ARTICULO (*)",
+        "[D] DESCUENTO (*)",
+    },
+    {"A", "C", "D"}, "A",
 };
 
 namespace {
@@ -66,7 +69,7 @@ public:
     MaximumLoad(Tdm& dm, const MaximumOptions& options) : PolicyLoad(dm, maximum(), options.policy), options_(options) {}
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
-    std::vector<std::size_t> requiredColumns() const override { return {C, A, D}; }
+    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kMaximumTemplate, columns()); }
     std::optional<std::string> precondition() const override { return maximumWarning(options_); }
 
 protected:

@@ -3,12 +3,13 @@
 // article from a workbook.
 #pragma once
 
+#include "frame/template_workbook.h"
 #include "policies/policy_steps.h"
 
 namespace velmora::policies {
 
 // ListBox12, the template shown under "Plantilla".
-extern const std::vector<std::string> kMaximumTemplate;
+extern const LoadTemplate kMaximumTemplate;
 
 struct MaximumOptions {
     PolicyRequest policy;         // edRutaPoliticaMax, edPoliticaMax and the folder's boxes

@@ -4,15 +4,18 @@
 
 namespace velmora::policies {
 
-const std::vector<std::string> kPromotionTemplate{
-    "[A] TIPO (*)",
-    "      G = Grupo, L = Linea, A = Artículo",
-    "[B] CLAVE ARTICULO ",
-    "      (Omitir si es Grupo/Linea)",
-    "[C] GRUPO/LINEA/ARTICULO (*)",
-    "[D] NOMBRE_PRECIO",
-    "      (Vacío o inexistente: Precios del sistema)",
-    "[E] DESCUENTO (*)",
+const LoadTemplate kPromotionTemplate{
+    {
+        "[A] TIPO (*)",
+        "      G = Grupo, L = Linea, A = Artículo",
+        "[B] CLAVE ARTICULO ",
+        "      (Omitir si es Grupo/Linea)",
+        "[C] GRUPO/LINEA/ARTICULO (*)",
+        "[D] NOMBRE_PRECIO",
+        "      (Vacío o inexistente: Precios del sistema)",
+        "[E] DESCUENTO (*)",
+    },
+    {"A", "C", "E"}, "A",
 };
 
 namespace {
@@ -77,7 +80,7 @@ public:
         : PolicyLoad(dm, promotion(), options.policy), options_(options) {}
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D", "E"}; }
-    std::vector<std::size_t> requiredColumns() const override { return {C, A, E}; }
+    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kPromotionTemplate, columns()); }
 
 protected:
     std::vector<HeaderField> headerFields() override {

@@ -2,6 +2,7 @@
 // and the discounts per group of lines, line or article from a workbook.
 #pragma once
 
+#include "frame/template_workbook.h"
 #include "policies/policy_steps.h"
 
 #include <optional>
@@ -9,7 +10,7 @@
 namespace velmora::policies {
 
 // ListBox13, the template shown under "Plantilla".
-extern const std::vector<std::string> kPromotionTemplate;
+extern const LoadTemplate kPromotionTemplate;
 
 // The page's controls and the folder's two boxes.
 struct PromotionOptions {

@@ -4,19 +4,22 @@
 
 namespace velmora::policies {
 
-const std::vector<std::string> kVolumeTemplate{
-    "[A] TIPO (*)",
-    "      D = Descuento general ",
-    "      G = Grupo ",
-    "      L = Linea ",
-    "      A = Artículo",
-    "[B] CLAVE ARTICULO ",
-    "      (Omitir si es General/Grupo/Linea)",
-    "[C] GRUPO/LINEA/ARTICULO (*)",
-    "      (Cualquier valor si es general)",
-    "[D] NOMBRE_PRECIO (*)",
-    "[E] DESCUENTO (*)",
-    "[F] UNIDADES  MINIMAS (*)",
+const LoadTemplate kVolumeTemplate{
+    {
+        "[A] TIPO (*)",
+        "      D = Descuento general ",
+        "      G = Grupo ",
+        "      L = Linea ",
+        "      A = Artículo",
+        "[B] CLAVE ARTICULO ",
+        "      (Omitir si es General/Grupo/Linea)",
+        "[C] GRUPO/LINEA/ARTICULO (*)",
+        "      (Cualquier valor si es general)",
+        "[D] NOMBRE_PRECIO (*)",
+        "[E] DESCUENTO (*)",
+        "[F] UNIDADES  MINIMAS (*)",
+    },
+    {"A", "C", "E", "F"}, "A",
 };
 
 namespace {
@@ -86,7 +89,7 @@ public:
     VolumeLoad(Tdm& dm, const VolumeOptions& options) : PolicyLoad(dm, volume(), options.policy), options_(options) {}
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D", "E", "F"}; }
-    std::vector<std::size_t> requiredColumns() const override { return {C, A, E, F}; }
+    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kVolumeTemplate, columns()); }
 
 protected:
     std::vector<HeaderField> headerFields() override {

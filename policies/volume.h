@@ -2,12 +2,13 @@
 // its tiers (general, per group of lines, line or article, by minimum units) from a workbook.
 #pragma once
 
+#include "frame/template_workbook.h"
 #include "policies/policy_steps.h"
 
 namespace velmora::policies {
 
 // lsItemPolVol, the template shown under "Plantilla".
-extern const std::vector<std::string> kVolumeTemplate;
+extern const LoadTemplate kVolumeTemplate;
 
 struct VolumeOptions {
     PolicyRequest policy;        // edRutaVol, edPoliticaVol and the folder's boxes

@@ -104,7 +104,7 @@ QLayout* ArticleLoaderTab::templateColumn() {
             if (n.place == place) column->addWidget(note(QString::fromUtf8(n.text), n.objectName, n.warning, this));
     };
     addNotes(TabNote::AboveTemplate);
-    column->addWidget(listedTemplate(*description_.templateLines, description_.templateList, this), 1);
+    column->addWidget(listedTemplate(description_.templateLines->lines, description_.templateList, this), 1);
     addNotes(TabNote::BelowTemplate);
     return column;
 }

@@ -11,6 +11,7 @@
 #include "app/run_host.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 
 #include <QWidget>
 
@@ -69,7 +70,7 @@ struct ArticleTabDescription {
     const char* pathField;
     NamedControl browse;
     const char* templateList;
-    const std::vector<std::string>* templateLines;
+    const LoadTemplate* templateLines;
     NamedControl headerBox;  // objectName nullptr: the tab has no header box
     bool untickHeaderOnShow = false;
     std::vector<OptionGroup> groups;

@@ -22,14 +22,14 @@ namespace {
 constexpr int kTemplateRows = 4;
 
 // One of the blocks "País", "Estados", "Ciudades": the template and its two buttons.
-QGroupBox* block(const QString& title, const std::vector<std::string>& columns, QPushButton* download,
+QGroupBox* block(const QString& title, const LoadTemplate& columns, QPushButton* download,
                  QPushButton* load, QToolButton* templateButton, QWidget* parent) {
     auto* box = new QGroupBox(title, parent);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(download);
     buttons->addWidget(load);
     buttons->addWidget(templateButton);
-    auto* list = templateList(columns, box);
+    auto* list = templateList(columns.lines, box);
     list->setFixedHeight(list->sizeHintForRow(0) * kTemplateRows + 2 * list->frameWidth() + 4);
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(list);
@@ -60,7 +60,7 @@ PlacesTab::PlacesTab(AppContext& context, RunHost& host, QWidget* parent)
     path->addWidget(edRutaPEC, 1);
     path->addWidget(btnExaminaPEC);
     auto* blocks = new QHBoxLayout;
-    auto templateButton = [this](const std::vector<std::string>& lines, const char* name) {
+    auto templateButton = [this](const LoadTemplate& lines, const char* name) {
         return extras->addTemplateButton(lines, name, this);
     };
     blocks->addWidget(block("País", places::kCountryTemplate, btnDescargaPais, btnCargaPaises,

@@ -118,7 +118,7 @@ QComboBox* PolicyPage::lookupBox(const char* objectName) {
 }
 
 void PolicyPage::addLoadControls(const char* pathName, const char* browseName, const char* listName,
-                                 const std::vector<std::string>& templateLines, const char* loadName,
+                                 const LoadTemplate& templateLines, const char* loadName,
                                  const char* loadCaption, const char* logName) {
     pathField = field(pathName);
     browseButton = button(captions::kBrowse, browseName, this);
@@ -130,7 +130,7 @@ void PolicyPage::addLoadControls(const char* pathName, const char* browseName, c
 
     auto* list = new QListWidget(this);
     list->setObjectName(listName);
-    for (const std::string& line : templateLines) list->addItem(QString::fromStdString(line));
+    for (const std::string& line : templateLines.lines) list->addItem(QString::fromStdString(line));
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setFocusPolicy(Qt::NoFocus);
 

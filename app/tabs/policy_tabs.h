@@ -8,6 +8,7 @@
 #include "app/app_context.h"
 #include "app/run_host.h"
 #include "frame/load_log.h"
+#include "frame/template_workbook.h"
 
 #include <QWidget>
 
@@ -49,7 +50,7 @@ protected:
     void runLoad(const std::function<void()>& load);
     // The path row, the template and the load button under the page's own controls.
     void addLoadControls(const char* pathName, const char* browseName, const char* listName,
-                         const std::vector<std::string>& templateLines, const char* loadName,
+                         const LoadTemplate& templateLines, const char* loadName,
                          const char* loadCaption, const char* logName);
     // The shared request: path, name and the folder's two boxes.
     policies::PolicyRequest request(QLineEdit* nameField) const;

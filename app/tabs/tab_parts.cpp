@@ -96,7 +96,7 @@ void ExtraCheckBox::paintEvent(QPaintEvent*) {
     painter.drawControl(QStyle::CE_CheckBox, option);
 }
 
-LoadExtrasControls::LoadExtrasControls(UserPort& port, const std::vector<std::string>* templateLines,
+LoadExtrasControls::LoadExtrasControls(UserPort& port, const LoadTemplate* templateLines,
                                        bool offersDryRun, QWidget* parent)
     : QObject(parent), port_(port) {
     if (templateLines) templateButton = addTemplateButton(*templateLines, "btnDescargarPlantilla", parent);
@@ -111,7 +111,7 @@ LoadExtrasControls::LoadExtrasControls(UserPort& port, const std::vector<std::st
 }
 
 // A tool button: the template is no run, so it stays apart from the run buttons a run disables.
-QToolButton* LoadExtrasControls::addTemplateButton(const std::vector<std::string>& templateLines,
+QToolButton* LoadExtrasControls::addTemplateButton(const LoadTemplate& templateLines,
                                                    const QString& objectName, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setText("Descargar plantilla");
@@ -137,7 +137,7 @@ void LoadExtrasControls::runLoad(const std::string& inputPath, const std::functi
     }
 }
 
-void LoadExtrasControls::downloadTemplate(const std::vector<std::string>& templateLines) {
+void LoadExtrasControls::downloadTemplate(const LoadTemplate& templateLines) {
     auto file = port_.chooseSaveFile({"Guardar plantilla como...", "Excel XLSX|*.xlsx|Excel|*.xls|Archivos CSV|*.csv",
                                       "xlsx", "PLANTILLA.xlsx"});
     if (!file) return;

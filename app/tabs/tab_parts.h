@@ -3,6 +3,7 @@
 #pragma once
 
 #include "frame/load_log.h"
+#include "frame/template_workbook.h"
 #include "frame/user_port.h"
 
 #include <QAbstractButton>
@@ -66,16 +67,16 @@ class LoadExtrasControls : public QObject {
     Q_OBJECT
 public:
     // `templateLines` nullptr: the tab has several templates and asks for a button for each.
-    LoadExtrasControls(UserPort& port, const std::vector<std::string>* templateLines, bool offersDryRun,
+    LoadExtrasControls(UserPort& port, const LoadTemplate* templateLines, bool offersDryRun,
                        QWidget* parent);
 
     // A "Descargar plantilla" button for one of the tab's templates.
-    QToolButton* addTemplateButton(const std::vector<std::string>& templateLines, const QString& objectName,
+    QToolButton* addTemplateButton(const LoadTemplate& templateLines, const QString& objectName,
                                    QWidget* parent);
     // Runs `load` with the boxes' choices; the summary line shows how it went.
     void runLoad(const std::string& inputPath, const std::function<void()>& load);
     // Asks where and writes the template workbook.
-    void downloadTemplate(const std::vector<std::string>& templateLines);
+    void downloadTemplate(const LoadTemplate& templateLines);
 
     QToolButton* templateButton = nullptr;
     ExtraCheckBox* dryRunBox;

@@ -11,13 +11,16 @@
 
 namespace velmora::articles {
 
-const std::vector<std::string> kArticleKeyTemplate{
-    "[A] CLAVE ARTICULO\t",
-    "[B] ARTICULO (*)\t",
-    "[C] NOMBRE_ROL_CLAVE (*)\t",
-    "[D] NUEVA CLAVE DEL ARTICULO (*)\t",
-    "[E] ES CLAVE DE EMPAQUE (S o N)",
-    "[F] CANTIDAD DEL EMPAQUE  (Solo si ES CLAVE DE EMPAQUE = S)",
+const LoadTemplate kArticleKeyTemplate{
+    {
+        "[A] CLAVE ARTICULO\t",
+        "[B] ARTICULO (*)\t",
+        "[C] NOMBRE_ROL_CLAVE (*)\t",
+        "[D] NUEVA CLAVE DEL ARTICULO (*)\t",
+        "[E] ES CLAVE DE EMPAQUE (S o N)",
+        "[F] CANTIDAD DEL EMPAQUE  (Solo si ES CLAVE DE EMPAQUE = S)",
+    },
+    {"C", "D"}, "B",
 };
 
 const std::vector<std::string> kSameArticleItems{
@@ -74,7 +77,9 @@ public:
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D", "E", "F"}; }
     std::size_t keyColumn() const override { return B; }
-    std::vector<std::size_t> requiredColumns() const override { return {C, D}; }
+    std::vector<std::size_t> requiredColumns() const override {
+        return requiredIndexes(kArticleKeyTemplate, columns());
+    }
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;

@@ -13,6 +13,7 @@
 #include "frame/download_frame.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 #include "frame/user_port.h"
 
 #include <string>
@@ -21,7 +22,7 @@
 namespace velmora::articles {
 
 // ListBox9, the template shown beside the path field.
-extern const std::vector<std::string> kArticleKeyTemplate;
+extern const LoadTemplate kArticleKeyTemplate;
 
 inline const char* kCreateRoleBox = "Crear Rol Clave si no existe";
 inline const char* kSuffixXBox = "Agregar sufijo X si la clave ya existe.";

@@ -7,6 +7,7 @@
 #include "data/tdm.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 #include "frame/user_port.h"
 
 #include <string>
@@ -23,7 +24,7 @@ struct ArticleMasterOptions {
 };
 
 // lPlantilla: the template list of the tab.
-extern const std::vector<std::string> kArticleTemplate;
+extern const LoadTemplate kArticleTemplate;
 
 // Captions of the tab's controls.
 inline const char* kArticleTab = "Alta de Artículos";

@@ -11,11 +11,14 @@
 
 namespace velmora::articles {
 
-const std::vector<std::string> kArticleTaxTemplate{
-    "[A] CLAVE ARTICULO\t",
-    "[B] ARTICULO (*)\t",
-    "[C] NOMBRE IMPUESTO(*)",
-    "[D] UNIDADES IMPTO (*SOLO EN CUOTA POR UNIDAD)",
+const LoadTemplate kArticleTaxTemplate{
+    {
+        "[A] CLAVE ARTICULO\t",
+        "[B] ARTICULO (*)\t",
+        "[C] NOMBRE IMPUESTO(*)",
+        "[D] UNIDADES IMPTO (*SOLO EN CUOTA POR UNIDAD)",
+    },
+    {"C"}, "B",
 };
 
 namespace {
@@ -64,7 +67,9 @@ public:
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
     std::size_t keyColumn() const override { return B; }
-    std::vector<std::size_t> requiredColumns() const override { return {C}; }
+    std::vector<std::size_t> requiredColumns() const override {
+        return requiredIndexes(kArticleTaxTemplate, columns());
+    }
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;

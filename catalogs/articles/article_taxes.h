@@ -8,6 +8,7 @@
 #include "data/tdm.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 #include "frame/user_port.h"
 
 #include <string>
@@ -16,7 +17,7 @@
 namespace velmora::articles {
 
 // ListBox7, the template shown beside the path field.
-extern const std::vector<std::string> kArticleTaxTemplate;
+extern const LoadTemplate kArticleTaxTemplate;
 
 inline const char* kReplaceTaxesBox = "Remplazar los impuestos previos del artículo";
 

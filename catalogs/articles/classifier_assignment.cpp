@@ -9,11 +9,14 @@
 
 namespace velmora::articles {
 
-const std::vector<std::string> kClassifierAssignmentTemplate{
-    "[A] CLAVE ARTICULO\t",
-    "[B] ARTICULO (*)\t",
-    "[C] CLASIFICADOR (*)\t",
-    "[D] VALOR (*)\t",
+const LoadTemplate kClassifierAssignmentTemplate{
+    {
+        "[A] CLAVE ARTICULO\t",
+        "[B] ARTICULO (*)\t",
+        "[C] CLASIFICADOR (*)\t",
+        "[D] VALOR (*)\t",
+    },
+    {"C", "D"}, "B",
 };
 
 namespace {
@@ -39,7 +42,9 @@ public:
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
     std::size_t keyColumn() const override { return B; }
-    std::vector<std::size_t> requiredColumns() const override { return {C, D}; }
+    std::vector<std::size_t> requiredColumns() const override {
+        return requiredIndexes(kClassifierAssignmentTemplate, columns());
+    }
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;

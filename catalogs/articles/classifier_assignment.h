@@ -6,6 +6,7 @@
 #include "data/tdm.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 #include "frame/user_port.h"
 
 #include <string>
@@ -14,7 +15,7 @@
 namespace velmora::articles {
 
 // ListBox11, the template shown beside the path field.
-extern const std::vector<std::string> kClassifierAssignmentTemplate;
+extern const LoadTemplate kClassifierAssignmentTemplate;
 
 inline const char* kAssignmentUpdateBox = "Actualiza valor si ya contiene uno con el mismo clasificador.";
 inline const char* kAssignmentCreateBox = "Crear el clasificador y/o valor si no existe.";

@@ -8,11 +8,14 @@
 
 namespace velmora::articles {
 
-const std::vector<std::string> kClassifierTemplate{
-    "[A] NOMBRE CLASIFICADOR (*) ",
-    "[B] NOMBRE ABREVIADO(*)\t",
-    "[C] DESCRIPCION",
-    "[D] VALOR (*) ",
+const LoadTemplate kClassifierTemplate{
+    {
+        "[A] NOMBRE CLASIFICADOR (*) ",
+        "[B] NOMBRE ABREVIADO(*)\t",
+        "[C] DESCRIPCION",
+        "[D] VALOR (*) ",
+    },
+    {"A", "B", "D"}, "",  // every row of the region is read
 };
 
 namespace {
@@ -31,7 +34,9 @@ public:
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
     // Every row of the region is read.
     bool endsAtEmptyKey() const override { return false; }
-    std::vector<std::size_t> requiredColumns() const override { return {A, B, D}; }
+    std::vector<std::size_t> requiredColumns() const override {
+        return requiredIndexes(kClassifierTemplate, columns());
+    }
     const char* missingFieldReason() const override { return "CAMPO OBLIGATORIO NO ENCONTRADO."; }
 
     void begin(db::Transaction& transaction) override {

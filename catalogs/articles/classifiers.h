@@ -5,6 +5,7 @@
 #include "data/tdm.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 #include "frame/user_port.h"
 
 #include <string>
@@ -13,7 +14,7 @@
 namespace velmora::articles {
 
 // ListBox10, the template shown beside the path field.
-extern const std::vector<std::string> kClassifierTemplate;
+extern const LoadTemplate kClassifierTemplate;
 
 inline const char* kClassifierAddBox = "Agregar valores si el clasificador existe. (Nombre o Abreviatura)";
 inline const char* kClassifierDeleteBox =

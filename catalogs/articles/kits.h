@@ -6,6 +6,7 @@
 #include "data/tdm.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 #include "frame/user_port.h"
 
 #include <string>
@@ -22,7 +23,7 @@ struct KitOptions {
 };
 
 // lstCrearJuegos: the template list of the tab.
-extern const std::vector<std::string> kKitTemplate;
+extern const LoadTemplate kKitTemplate;
 
 inline const char* kKitTab = "Crear Juegos";
 inline const char* kKitHeaderBox = "El archivo tiene encabezados";

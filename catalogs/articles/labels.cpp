@@ -9,10 +9,13 @@
 
 namespace velmora::articles {
 
-const std::vector<std::string> kLabelTemplate{
-    "[A] CLAVE ARTICULO",
-    "[B] ARTICULO (*)",
-    "[C] ETIQUETA (*)",
+const LoadTemplate kLabelTemplate{
+    {
+        "[A] CLAVE ARTICULO",
+        "[B] ARTICULO (*)",
+        "[C] ETIQUETA (*)",
+    },
+    {"C"}, "B",
 };
 
 namespace {
@@ -41,7 +44,7 @@ public:
 
     std::vector<std::string> columns() const override { return {"A", "B", "C"}; }
     std::size_t keyColumn() const override { return B; }
-    std::vector<std::size_t> requiredColumns() const override { return {C}; }
+    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kLabelTemplate, columns()); }
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;

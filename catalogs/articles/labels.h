@@ -5,6 +5,7 @@
 #include "data/tdm.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 #include "frame/user_port.h"
 
 #include <string>
@@ -13,7 +14,7 @@
 namespace velmora::articles {
 
 // lstCamposEtiqueta, the template shown under "Plantilla".
-extern const std::vector<std::string> kLabelTemplate;
+extern const LoadTemplate kLabelTemplate;
 
 inline const char* kLabelDeleteBox = "Borrar etiquetas prevías del artículo";
 inline const char* kLabelCreateBox = "Crear etiqueta si no existe.";

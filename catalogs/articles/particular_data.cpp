@@ -9,17 +9,20 @@
 
 namespace velmora::articles {
 
-const std::vector<std::string> kParticularDataTemplate{
-    "[A] CLAVE ARTICULO",
-    "[B] ARTICULO (*)",
-    "[C] NOMBRE DEL CAMPO (*)",
-    "[D] VALOR (*)",
-    "EN CAMPO FECHA ",
-    "DD/MM/YYYY",
-    "EN CAMPO LOGICO",
-    "S ó N",
-    "EN LISTA DEBE ESTAR LOS VALORES ",
-    "REGISTRADOS PREVIAMENTE.",
+const LoadTemplate kParticularDataTemplate{
+    {
+        "[A] CLAVE ARTICULO",
+        "[B] ARTICULO (*)",
+        "[C] NOMBRE DEL CAMPO (*)",
+        "[D] VALOR (*)",
+        "EN CAMPO FECHA ",
+        "DD/MM/YYYY",
+        "EN CAMPO LOGICO",
+        "S ó N",
+        "EN LISTA DEBE ESTAR LOS VALORES ",
+        "REGISTRADOS PREVIAMENTE.",
+    },
+    {"B", "C", "D"}, "",  // every row of the region is read
 };
 
 std::string quotedIdentifier(const std::string& name) {
@@ -95,7 +98,9 @@ public:
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
     // Every row of the region is handled: an empty row is a row missing its fields.
     bool endsAtEmptyKey() const override { return false; }
-    std::vector<std::size_t> requiredColumns() const override { return {B, C, D}; }
+    std::vector<std::size_t> requiredColumns() const override {
+        return requiredIndexes(kParticularDataTemplate, columns());
+    }
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;

@@ -7,6 +7,7 @@
 #include "frame/download_frame.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 #include "frame/user_port.h"
 
 #include <string>
@@ -15,7 +16,7 @@
 namespace velmora::articles {
 
 // ListBox3: the template and its hints.
-extern const std::vector<std::string> kParticularDataTemplate;
+extern const LoadTemplate kParticularDataTemplate;
 
 struct ParticularDataOptions {
     bool updateExisting = false;  // cheExisteDPA "Actualizar si existe"

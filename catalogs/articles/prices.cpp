@@ -9,9 +9,12 @@
 
 namespace velmora::articles {
 
-const std::vector<std::string> kPriceTemplate{
-    "[A] CLAVE ARTICULO", "[B] ARTICULO (*)", "[C] NOMBRE_PRECIO (*)", "[D] PRECIO (*)",
-    "[E] MARGEN",         "[F] MARKUP",       "[G] MONEDA (Clv. Nombre o ID)",
+const LoadTemplate kPriceTemplate{
+    {
+        "[A] CLAVE ARTICULO", "[B] ARTICULO (*)", "[C] NOMBRE_PRECIO (*)", "[D] PRECIO (*)",
+        "[E] MARGEN",         "[F] MARKUP",       "[G] MONEDA (Clv. Nombre o ID)",
+    },
+    {"B", "C", "D"}, "B",
 };
 
 namespace {
@@ -68,7 +71,7 @@ public:
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D", "E", "F", "G"}; }
     std::size_t keyColumn() const override { return B; }
-    std::vector<std::size_t> requiredColumns() const override { return {B, C, D}; }
+    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kPriceTemplate, columns()); }
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;

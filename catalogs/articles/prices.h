@@ -7,6 +7,7 @@
 #include "frame/download_frame.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 #include "frame/user_port.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@
 namespace velmora::articles {
 
 // ListBox2, the template shown beside the path field.
-extern const std::vector<std::string> kPriceTemplate;
+extern const LoadTemplate kPriceTemplate;
 
 // The tab's check boxes, and the user stamped on the lists the load creates.
 struct PriceLoadOptions {

@@ -8,9 +8,12 @@
 
 namespace velmora::articles {
 
-const std::vector<std::string> kReorderTemplate{
-    "[A] CLAVE ARTICULO", "[B] ARTICULO (*)", "[C] NOMBRE DEL ALMACEN (*)", "[D] LOCALIZACION",
-    "[E] MAXIMO (*)",     "[F] REORDEN (*)",  "[G] MINIMO (*)",
+const LoadTemplate kReorderTemplate{
+    {
+        "[A] CLAVE ARTICULO", "[B] ARTICULO (*)", "[C] NOMBRE DEL ALMACEN (*)", "[D] LOCALIZACION",
+        "[E] MAXIMO (*)",     "[F] REORDEN (*)",  "[G] MINIMO (*)",
+    },
+    {"B", "C", "E", "F", "G"}, "B",
 };
 
 namespace {
@@ -53,7 +56,7 @@ public:
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D", "E", "F", "G"}; }
     std::size_t keyColumn() const override { return B; }
-    std::vector<std::size_t> requiredColumns() const override { return {B, C, E, F, G}; }
+    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kReorderTemplate, columns()); }
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;

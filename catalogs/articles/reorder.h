@@ -8,6 +8,7 @@
 #include "frame/download_frame.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 #include "frame/user_port.h"
 
 #include <string>
@@ -16,7 +17,7 @@
 namespace velmora::articles {
 
 // ListBox1, the template shown beside the path field.
-extern const std::vector<std::string> kReorderTemplate;
+extern const LoadTemplate kReorderTemplate;
 
 struct ReorderLoadOptions {
     bool updateExisting = false;  // cheActualizaPR "Actualizar si existe"

@@ -7,14 +7,17 @@
 
 namespace velmora::articles {
 
-const std::vector<std::string> kSalesFactorTemplate{
-    "[A] CLAVE ARTICULO",
-    "[B] ARTICULO (*)",
-    "[C] MANEJAR FACTOR (**)",
-    "** Valores S para SI",
-    "     Cualquier otro se considera que NO",
-    "[D] Factor (**)",
-    "** Valor por default es 1.",
+const LoadTemplate kSalesFactorTemplate{
+    {
+        "[A] CLAVE ARTICULO",
+        "[B] ARTICULO (*)",
+        "[C] MANEJAR FACTOR (**)",
+        "** Valores S para SI",
+        "     Cualquier otro se considera que NO",
+        "[D] Factor (**)",
+        "** Valor por default es 1.",
+    },
+    {}, "B",
 };
 
 namespace {
@@ -32,6 +35,9 @@ public:
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
     std::size_t keyColumn() const override { return B; }
+    std::vector<std::size_t> requiredColumns() const override {
+        return requiredIndexes(kSalesFactorTemplate, columns());
+    }
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;

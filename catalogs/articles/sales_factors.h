@@ -6,6 +6,7 @@
 #include "frame/download_frame.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 #include "frame/user_port.h"
 
 #include <string>
@@ -14,7 +15,7 @@
 namespace velmora::articles {
 
 // lstFactorVenta: the template and its hints.
-extern const std::vector<std::string> kSalesFactorTemplate;
+extern const LoadTemplate kSalesFactorTemplate;
 
 // btnCargaFactoresClick ("Cargar Factores"); the tab's only box is the header box.
 RunResult loadSalesFactors(Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request);

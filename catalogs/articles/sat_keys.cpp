@@ -6,10 +6,13 @@
 
 namespace velmora::articles {
 
-const std::vector<std::string> kSatKeyTemplate{
-    "[A] CLAVE ARTICULO\t",
-    "[B] ARTICULO (*)\t",
-    "[C] CLAVE SAT (*)",
+const LoadTemplate kSatKeyTemplate{
+    {
+        "[A] CLAVE ARTICULO\t",
+        "[B] ARTICULO (*)\t",
+        "[C] CLAVE SAT (*)",
+    },
+    {"C"}, "B",
 };
 
 namespace {
@@ -49,7 +52,7 @@ public:
 
     std::vector<std::string> columns() const override { return {"A", "B", "C"}; }
     std::size_t keyColumn() const override { return B; }
-    std::vector<std::size_t> requiredColumns() const override { return {C}; }
+    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kSatKeyTemplate, columns()); }
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;

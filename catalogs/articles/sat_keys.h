@@ -10,6 +10,7 @@
 #include "frame/download_frame.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 #include "frame/user_port.h"
 
 #include <string>
@@ -18,7 +19,7 @@
 namespace velmora::articles {
 
 // ListBox8, the template shown beside the path field.
-extern const std::vector<std::string> kSatKeyTemplate;
+extern const LoadTemplate kSatKeyTemplate;
 
 inline const char* kUpdateSatBox = "Actualizar clave SAT en caso de que exista.";
 

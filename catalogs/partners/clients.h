@@ -13,6 +13,7 @@
 #include "frame/download_frame.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 #include "frame/user_port.h"
 
 #include <string>
@@ -21,7 +22,7 @@
 namespace velmora::partners {
 
 // ltClientes: the template list of the tab.
-extern const std::vector<std::string> kClientTemplate;
+extern const LoadTemplate kClientTemplate;
 
 // The headers of the client download, in column order.
 extern const std::vector<std::string> kClientDownloadHeaders;

@@ -6,9 +6,9 @@
 
 namespace velmora::places {
 
-const std::vector<std::string> kCountryTemplate{"PAIS (*)", "NOMBRE ABREVIADO (*)", "CLAVE FISCAL"};
-const std::vector<std::string> kStateTemplate{"ESTADO (*)", "NOMBRE ABREVIADO (*)", "CLAVE FISCAL", "PAIS (*)"};
-const std::vector<std::string> kCityTemplate{"CIUDAD (*)", "CLAVE FISCAL", "ESTADO (*)"};
+const LoadTemplate kCountryTemplate{{"PAIS (*)", "NOMBRE ABREVIADO (*)", "CLAVE FISCAL"}, {"B"}, "A"};
+const LoadTemplate kStateTemplate{{"ESTADO (*)", "NOMBRE ABREVIADO (*)", "CLAVE FISCAL", "PAIS (*)"}, {"B", "D"}, "A"};
+const LoadTemplate kCityTemplate{{"CIUDAD (*)", "CLAVE FISCAL", "ESTADO (*)"}, {"C"}, "A"};
 
 namespace {
 
@@ -42,7 +42,7 @@ public:
     using PlaceQueries::PlaceQueries;
     std::vector<std::string> reservedTables() const override { return {"PAISES"}; }
     std::vector<std::string> columns() const override { return {"A", "B", "C"}; }
-    std::vector<std::size_t> requiredColumns() const override { return {1}; }
+    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kCountryTemplate, columns()); }
 
     void begin(db::Transaction& tr) override {
         transaction = &tr;
@@ -70,7 +70,7 @@ public:
     using PlaceQueries::PlaceQueries;
     std::vector<std::string> reservedTables() const override { return {"ESTADOS"}; }
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
-    std::vector<std::size_t> requiredColumns() const override { return {1, 3}; }
+    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kStateTemplate, columns()); }
 
     void begin(db::Transaction& tr) override {
         transaction = &tr;
@@ -111,7 +111,7 @@ public:
     using PlaceQueries::PlaceQueries;
     std::vector<std::string> reservedTables() const override { return {"CIUDADES"}; }
     std::vector<std::string> columns() const override { return {"A", "B", "C"}; }
-    std::vector<std::size_t> requiredColumns() const override { return {2}; }
+    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kCityTemplate, columns()); }
 
     void begin(db::Transaction& tr) override {
         transaction = &tr;

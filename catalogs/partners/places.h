@@ -6,14 +6,15 @@
 #include "frame/download_frame.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 #include "frame/user_port.h"
 
 namespace velmora::places {
 
 // Template lists shown on the tab.
-extern const std::vector<std::string> kCountryTemplate;
-extern const std::vector<std::string> kStateTemplate;
-extern const std::vector<std::string> kCityTemplate;
+extern const LoadTemplate kCountryTemplate;
+extern const LoadTemplate kStateTemplate;
+extern const LoadTemplate kCityTemplate;
 
 RunResult loadCountries(Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request);  // btnCargaPaisesClick
 RunResult loadStates(Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request);     // btnCargaEdoClick

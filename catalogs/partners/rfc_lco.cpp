@@ -7,9 +7,12 @@
 
 namespace velmora::partners {
 
-const std::vector<std::string> kRfcLcoTemplate{
-    "[A] RFC (*)", "[B] NOMBRE FISCAL (*)", "[C] CODIGO POSTAL", "[D] ESTATUS (*)", "VALORES DE ESTATUS     ",
-    "  (T, C, N, A)",
+const LoadTemplate kRfcLcoTemplate{
+    {
+        "[A] RFC (*)", "[B] NOMBRE FISCAL (*)", "[C] CODIGO POSTAL", "[D] ESTATUS (*)", "VALORES DE ESTATUS     ",
+        "  (T, C, N, A)",
+    },
+    {"B", "C", "D"}, "A",
 };
 
 namespace {
@@ -38,6 +41,9 @@ public:
     std::vector<std::string> reservedTables() const override { return {"RFCS_LCO"}; }
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
+    std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kRfcLcoTemplate, columns()); }
+    // This load's reason ends there, without "OBLIGATORIO".
+    const char* missingFieldReason() const override { return "FALTA ALGUN CAMPO"; }
 
     void begin(db::Transaction& transaction) override {
         tr_ = &transaction;
@@ -45,8 +51,6 @@ public:
     }
 
     void row(const Row& r, LoadLog& log) override {
-        if (r[A].empty() || r[B].empty() || r[C].empty() || r[D].empty())
-            return log.ignored(r.number, "FALTA ALGUN CAMPO");
         if (sheet::ContarCaracteres(r[A]) > kRfcWidth) return log.ignored(r.number, "RFC CON MAS DE 18 CARACTERES");
         std::int64_t id = q_->byRfc.id(*tr_, r[A], "RFC_LCO_ID");
         // A new RFC under a registered fiscal name refreshes that taxpayer; its RFC stays.

@@ -10,6 +10,7 @@
 #include "frame/download_frame.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 #include "frame/user_port.h"
 
 #include <string>
@@ -18,7 +19,7 @@
 namespace velmora::partners {
 
 // ListBox17: the template list of the tab with its note on the status values.
-extern const std::vector<std::string> kRfcLcoTemplate;
+extern const LoadTemplate kRfcLcoTemplate;
 
 RunResult loadRfcLco(Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request);  // btnCargarLCOClick
 DownloadResult downloadRfcLco(Tdm& dm, UserPort& port);                                   // btnDescargarLCOClick

@@ -9,6 +9,7 @@
 #include "data/tdm.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 #include "frame/user_port.h"
 
 #include <string>
@@ -17,7 +18,7 @@
 namespace velmora::partners {
 
 // ListBox14: the template list of the tab, with its explanation lines and final empty line.
-extern const std::vector<std::string> kSupplierTemplate;
+extern const LoadTemplate kSupplierTemplate;
 
 // btnProveedorClick.
 RunResult loadSuppliers(Tdm& dm, UserPort& port, LoadLog& log, const LoadRequest& request);

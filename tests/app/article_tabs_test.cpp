@@ -169,7 +169,7 @@ private slots:
         }
 
         auto* templateList = tab->findChild<QListWidget*>("lPlantilla");
-        QCOMPARE(itemsOf(templateList), linesOf(articles::kArticleTemplate));
+        QCOMPARE(itemsOf(templateList), linesOf(articles::kArticleTemplate.lines));
         QCOMPARE(templateList->item(0)->text(), QString("------- DATOS GENERALES -------"));
         QVERIFY(itemsOf(templateList).contains("[AH] Días de garantía (* Solo si seguimiento es S)"));
         QVERIFY(itemsOf(templateList).contains("     Valores: N-Normal, L-Lotes, S-Números de series"));
@@ -223,7 +223,7 @@ private slots:
                  QString("*Los componentes previos serán borrados y no podrá revertir el proceso, si no está seguro "
                          "de este proceso haga un respaldo antes de su base de datos."));
         auto* templateList = tab->findChild<QListWidget*>("lstCrearJuegos");
-        QCOMPARE(itemsOf(templateList), linesOf(articles::kKitTemplate));
+        QCOMPARE(itemsOf(templateList), linesOf(articles::kKitTemplate.lines));
         QCOMPARE(templateList->count(), 44);
         QCOMPARE(templateList->item(1)->text(), QString("[A] CLAVE(*)\t"));
         QCOMPARE(templateList->item(43)->text(), QString("[AE] UNIDAD COMPONENTE 5"));
@@ -264,7 +264,7 @@ private slots:
             const char* path;
             const char* browse;
             const char* list;
-            const std::vector<std::string>* lines;
+            const LoadTemplate* lines;
             const char* header;  // nullptr: none
             QStringList boxes, captions;
             std::vector<bool> ticked;
@@ -293,7 +293,7 @@ private slots:
             QCOMPARE(tab->pathField->objectName(), QString(t.path));
             QCOMPARE(tab->browseButton->objectName(), QString(t.browse));
             QCOMPARE(tab->browseButton->text(), QString("Examinar"));
-            QCOMPARE(itemsOf(tab->findChild<QListWidget*>(t.list)), linesOf(*t.lines));
+            QCOMPARE(itemsOf(tab->findChild<QListWidget*>(t.list)), linesOf(t.lines->lines));
             if (t.header) {
                 QCOMPARE(tab->headerBox->objectName(), QString(t.header));
                 QCOMPARE(tab->headerBox->text(), QString("El archivo tiene encabezados"));

@@ -71,7 +71,7 @@ private slots:
         Window w(demoCompany_);
         const struct {
             const char *tab, *path, *browse, *list, *header, *log;
-            const std::vector<std::string>* lines;
+            const LoadTemplate* lines;
             QStringList buttons;
         } tabs[] = {
             {"CargarClientes", "edRutaCliente", "btnExaminaCli", "ltClientes", "cheEncabezadoClientes", "mLogClientes",
@@ -90,7 +90,7 @@ private slots:
             QCOMPARE(tab->browseButton->text(), QString("Examinar"));
             QCOMPARE(tab->headerBox->objectName(), QString(t.header));
             QCOMPARE(tab->headerBox->text(), QString("El archivo tiene encabezados"));
-            QCOMPARE(itemsOf(tab->findChild<QListWidget*>(t.list)), linesOf(*t.lines));
+            QCOMPARE(itemsOf(tab->findChild<QListWidget*>(t.list)), linesOf(t.lines->lines));
             QCOMPARE(tab->logBox->objectName(), QString(t.log));
             QCOMPARE(buttonsOf(tab), t.buttons);
         }

@@ -172,7 +172,7 @@ TEST_F(KitsTest, RowsThatAreNotNewKitsOrStoredKitsAreSkipped) {
                   kitRow("KIT-2", "Cloro 950 ml"),                     // a stored article that is not a kit
                   kitRow(key21, "Kit de clave larga"),                  // answered No
                   kitRow(key21, "Kit de clave recortada"),              // answered Yes
-                  kitRow("KIT-5", "Kit sin impuesto", {{"N", ""}}),      // the tax is not a required column
+                  kitRow("KIT-5", "Kit sin impuesto", {{"N", ""}}),      // the tax is required: nothing is made
                   kitRow("KIT-6", "Kit sin moneda", {{"R", "Yen"}}),
                   kitRow("KIT-7", "Kit con alterna usada", {{"B", "MART16"}}),
                   kitRow("KIT-8", "", {}),                              // an empty C ends the data
@@ -189,7 +189,7 @@ TEST_F(KitsTest, RowsThatAreNotNewKitsOrStoredKitsAreSkipped) {
                                "CLAVE ES MAYOR A 20 CARACTERES\t" + key21,
                                "ALERTA\tEL USUARIO ACEPTA CONTINUAR.\t" + key21 + "\tKIT-DE-VEINTIUNO-CHA",
                                "IGNORADO\tKit de clave recortada\tLINEA: 4\tLA UNIDAD DEL COMPONENTE 2 NO ES NUMERO",
-                               "IGNORADO\tKit sin impuesto\tLINEA: 5\tEL VALOR DE IMPUESTO NO EXISTE",
+                               "IGNORADO\tLINEA: 5\tFALTA ALGUN CAMPO OBLIGATORIO",
                                "IGNORADO\tKit sin moneda\tEL NOMBRE O LA CLAVE DE MONEDA INDICADO NO EXISTE.",
                                "IGNORADO\tKit con alterna usada\tLINEA: 7\tCLAVE ALTERNA EXISTE",
                                "TERMINADO",

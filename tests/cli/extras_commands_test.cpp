@@ -1,9 +1,12 @@
 // velmora-cli's template workbooks, dry runs, row outcomes, summary and CSV files.
+#include "tests/catalogs/partner_fixture.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/support/company_fixture.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
+#include <set>
 #include <sstream>
 
 namespace velmora {
@@ -72,6 +75,159 @@ TEST_F(ExtrasCommandsTest, AnUntouchedTemplateLoadsWithOnlyTheFinishedLine) {
         Result loaded = run({"cargar", c.load, file, "--encabezados"});
         EXPECT_EQ(loaded.exit, 0) << loaded.err;
         EXPECT_EQ(loaded.out, c.log) << c.load;
+    }
+}
+
+// The columns a template workbook marks: the cells of row 1 written with the required
+// format (the others carry no style).
+std::set<std::string> markedColumns(const std::filesystem::path& workbook) {
+    int error = 0;
+    zip_t* archive = zip_open(workbook.string().c_str(), ZIP_RDONLY, &error);
+    if (!archive) return {};
+    std::string sheet;
+    if (zip_file_t* file = zip_fopen(archive, "xl/worksheets/sheet1.xml", 0)) {
+        char buffer[65536];
+        for (zip_int64_t n; (n = zip_fread(file, buffer, sizeof buffer)) > 0;)
+            sheet.append(buffer, static_cast<std::size_t>(n));
+        zip_fclose(file);
+    }
+    zip_close(archive);
+    std::set<std::string> marked;
+    for (std::size_t at = sheet.find("<c r=\""); at != std::string::npos; at = sheet.find("<c r=\"", at + 1)) {
+        const std::size_t end = sheet.find('>', at);
+        const std::string cell = sheet.substr(at, end - at);
+        const std::string address = cell.substr(6, cell.find('"', 6) - 6);
+        const std::size_t digits = address.find_first_of("0123456789");
+        if (address.substr(digits) == "1" && cell.find(" s=\"") != std::string::npos)
+            marked.insert(address.substr(0, digits));
+    }
+    return marked;
+}
+
+std::vector<std::string> linesOf(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Every load: what its template marks is what it requires. A row of the template with one
+// marked column empty gets the load's missing-field line; a row with only unmarked columns
+// empty does not; the marked key ends the data instead.
+TEST_F(ExtrasCommandsTest, TheTemplateMarksExactlyTheColumnsTheLoadRequires) {
+    struct Case {
+        const char* load;
+        std::vector<std::string> options;  // --encabezados for the loads with a header box
+        std::size_t width;                  // columns the load reads, from A
+        test::Cells row;                    // a row the load reads through
+        std::set<std::string> marks;
+        const char* endKey;  // the marked column whose empty cell ends the data; nullptr: none
+        const char* reason = "FALTA ALGUN CAMPO OBLIGATORIO";
+    };
+    const std::vector<std::string> header{"--encabezados"};
+    const test::Cells client{{"A", "MK-1"}, {"B", "MK-ALT"}, {"C", "Cliente Marcas"}, {"D", "Ana"},
+                             {"F", "XAXX010101000"}, {"G", "100"}, {"H", "CONTADO"}, {"M", "S"}, {"N", "N"},
+                             {"O", "N"}, {"P", "S"}, {"Q", "S"}, {"R", "N"}, {"S", "Reforma"}, {"AD", "04010"},
+                             {"AI", "M"}, {"AJ", "601"}};
+    const test::Cells kit{{"A", "KIT-MARCAS"}, {"B", "KIT-MARCAS-ALT"}, {"C", "Kit de marcas"}, {"D", "KIT"},
+                          {"E", "N"}, {"N", "16"}, {"O", "100"}, {"V", "FER-001"}, {"W", "2"}};
+    const test::Cells article{{"A", "MARCA-001"}, {"B", "MARCA-ALT"}, {"C", "Articulo de marcas"}, {"D", "PIEZA"},
+                              {"E", "CAJA"}, {"F", "1"}, {"G", "N"}, {"H", "S"}, {"I", "N"}, {"J", "0"},
+                              {"K", "N"}, {"O", "A"}, {"R", "N"}, {"S", "16"}, {"T", "10"}};
+    const Case cases[] = {
+        {"paises", header, 3, {{"A", "Marcalandia"}, {"B", "MRC"}, {"C", "MR1"}}, {"A", "B"}, "A"},
+        {"estados", header, 4, {{"A", "Estado Marca"}, {"B", "EMR"}, {"C", "EM1"}, {"D", "México"}},
+         {"A", "B", "D"}, "A"},
+        {"ciudades", header, 3, {{"A", "Villa Marca"}, {"B", "VM1"}, {"C", "Estado Marca"}}, {"A", "C"}, "A"},
+        {"precios", header, 7, {{"B", "Cloro 950 ml"}, {"C", "Mayoreo"}, {"D", "10"}, {"E", "5"}},
+         {"B", "C", "D"}, "B"},
+        {"reorden", header, 7,
+         {{"B", "Cloro 950 ml"}, {"C", "Almacén general"}, {"D", "P-9"}, {"E", "10"}, {"F", "5"}, {"G", "1"}},
+         {"B", "C", "E", "F", "G"}, "B"},
+        {"datos-particulares", header, 4, {{"A", "CLO-950"}, {"B", "Cloro 950 ml"}, {"C", "NO_EXISTE"}, {"D", "1"}},
+         {"B", "C", "D"}, nullptr},
+        {"factores", header, 4, {{"B", "Cloro 950 ml"}, {"C", "s"}, {"D", "1.2"}}, {"B"}, "B"},
+        {"articulos", header, 34, article, {"A", "C", "D", "E", "F", "H", "K", "S"}, "C"},
+        {"juegos", header, 31, kit, {"A", "C", "D", "E", "N", "V", "W"}, "C"},
+        {"clasificadores", {}, 4, {{"A", "Marca"}, {"B", "Marca"}, {"C", "La marca"}, {"D", "Marca nueva"}},
+         {"A", "B", "D"}, nullptr, "CAMPO OBLIGATORIO NO ENCONTRADO."},
+        {"asignar-clasificadores", header, 4, {{"B", "Cloro 950 ml"}, {"C", "Marca"}, {"D", "Marca nueva"}},
+         {"B", "C", "D"}, "B"},
+        {"etiquetas", header, 3, {{"B", "Cloro 950 ml"}, {"C", "OFERTA"}}, {"B", "C"}, "B"},
+        {"claves", header, 6, {{"B", "Cloro 950 ml"}, {"C", "Código de barras"}, {"D", "MARCA-CB-1"}, {"E", "N"}},
+         {"B", "C", "D"}, "B"},
+        {"claves-sat", {}, 3, {{"B", "Cloro 950 ml"}, {"C", "47131800"}}, {"B", "C"}, "B"},
+        {"impuestos", {}, 4, {{"B", "Cloro 950 ml"}, {"C", "IVA 0%"}}, {"B", "C"}, "B"},
+        {"clientes", header, test::kClientColumns, client,
+         {"A", "C", "F", "G", "H", "M", "N", "O", "P", "Q", "AI", "AJ"}, "C"},
+        {"actualizar-clientes", header, test::kClientColumns, client,
+         {"A", "C", "F", "G", "H", "M", "N", "O", "P", "Q", "AI", "AJ"}, "C"},
+        {"proveedores", header, test::kSupplierColumns,
+         {{"A", "Proveedor Marcas"}, {"B", "PM-1"}, {"F", "PUN010101AAA"}, {"G", "2000"}, {"H", "10"},
+          {"I", "Peso mexicano"}, {"J", "CONTADO"}, {"M", "S"}, {"N", "N"}, {"O", "N"}, {"AG", "N"}},
+         {"A", "F", "G", "I", "J", "M", "O", "AG"}, "A"},
+        {"rfc-lco", header, 4, {{"A", "MAR010101AA1"}, {"B", "Marcas SA"}, {"C", "04010"}, {"D", "T"}},
+         {"A", "B", "C", "D"}, "A", "FALTA ALGUN CAMPO"},
+        {"politica-promo", {"--nombre", "PROMO MARCAS", "--lista", "Mayoreo", "--descuento", "2"}, 5,
+         {{"A", "G"}, {"C", "BEBIDAS"}, {"D", "Mayoreo"}, {"E", "12.5"}}, {"A", "C", "E"}, "A"},
+        {"politica-volumen", {"--nombre", "VOLUMEN MARCAS"}, 6,
+         {{"A", "D"}, {"C", "general"}, {"D", "Mayoreo"}, {"E", "5"}, {"F", "10"}}, {"A", "C", "E", "F"}, "A"},
+        {"politica-cliente",
+         {"--nombre", "CLIENTES MARCAS", "--lista", "Mayoreo", "--politica-articulo", "DESCUENTO MAYORISTAS"}, 5,
+         {{"A", "Z"}, {"C", "NORTE"}, {"D", "Mayoreo"}, {"E", "DESCUENTO MAYORISTAS"}}, {"A", "C", "D", "E"}, "A"},
+        {"politica-articulos", {"--nombre", "ARTICULOS MARCAS", "--descuento", "4"}, 4,
+         {{"A", "L"}, {"C", "REFRESCOS"}, {"D", "7"}}, {"A", "C", "D"}, "A"},
+        {"politica-maximo", {"--nombre", "MAXIMO MARCAS", "--descuento", "40"}, 4,
+         {{"A", "L"}, {"C", "REFRESCOS"}, {"D", "7"}}, {"A", "C", "D"}, "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.load);
+        const std::string templateFile = std::string(c.load) + "-marcas.xlsx";
+        Result made = cli(*demo, {"plantilla", c.load, templateFile});
+        ASSERT_EQ(made.exit, 0) << made.err;
+        EXPECT_EQ(markedColumns(*demo / templateFile), c.marks);
+
+        // One row per marked column left empty, then a row with every unmarked column
+        // empty, then the rows with the key empty and one after it.
+        test::Rows rows;
+        if (!c.options.empty() && c.options.front() == "--encabezados") rows.push_back({"ENCABEZADO"});
+        const int first = static_cast<int>(rows.size()) + 1;
+        std::vector<std::string> emptied;
+        for (const std::string& column : c.marks) {
+            if (c.endKey && column == c.endKey) continue;
+            rows.push_back(test::templateRow(c.width, c.row, {{column, ""}}));
+            emptied.push_back(column);
+        }
+        test::Cells onlyMarked;
+        for (const auto& [column, text] : c.row)
+            if (c.marks.count(column)) onlyMarked[column] = text;
+        rows.push_back(test::templateRow(c.width, onlyMarked));
+        const int onlyMarkedRow = static_cast<int>(rows.size());
+        if (c.endKey) {
+            rows.push_back(test::templateRow(c.width, c.row, {{c.endKey, ""}}));
+            test::Cells after;  // a row that would get the line if it were read
+            if (!emptied.empty()) after[emptied.front()] = "";
+            rows.push_back(test::templateRow(c.width, c.row, after));
+        }
+        const std::string file = std::string(c.load) + "-filas.xlsx";
+        test::writeWorkbook(*demo / file, rows);
+        std::vector<std::string> args{"cargar", c.load, file, "--responder", "no"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        Result loaded = run(args);
+        ASSERT_EQ(loaded.exit, 0) << loaded.err;
+        const std::vector<std::string> lines = linesOf(loaded.out);
+        auto missing = [&](int row) {
+            const std::string line = "IGNORADO\tLINEA: " + std::to_string(row) + "\t" + c.reason;
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        };
+        for (std::size_t i = 0; i < emptied.size(); ++i)
+            EXPECT_TRUE(missing(first + static_cast<int>(i))) << "empty " << emptied[i] << "\n" << loaded.out;
+        EXPECT_FALSE(missing(onlyMarkedRow)) << "only unmarked columns empty\n" << loaded.out;
+        // The key's empty cell ends the data: neither it nor the row after it is tested.
+        if (c.endKey) {
+            EXPECT_FALSE(missing(onlyMarkedRow + 1)) << loaded.out;
+            EXPECT_FALSE(missing(onlyMarkedRow + 2)) << loaded.out;
+        }
     }
 }
 
