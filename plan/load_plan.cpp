@@ -10,13 +10,13 @@ namespace velmora::plan {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 const LoadKind* kindNamed(const std::vector<LoadKind>& kinds, const std::string& name) {
     for (const LoadKind& kind : kinds)
         if (kind.name == name) return &kind;
     return nullptr;
 }
+
+namespace {
 
 bool hasOption(const PlanStep& step, const std::string& name) {
     for (const std::string& word : step.options)

@@ -63,6 +63,9 @@ struct Plan {
 // A plan file read and every line checked: the load exists, its file (or folder) exists,
 // the options a plan line needs are there and the load's own checks pass. A plan with
 // problems must not run any step.
+// The kind of that name, or nullptr.
+const LoadKind* kindNamed(const std::vector<LoadKind>& kinds, const std::string& name);
+
 Plan readPlan(const std::filesystem::path& file, const std::vector<LoadKind>& kinds);
 // The same for a plan's text, relative paths taken against `folder`.
 Plan parsePlan(const std::string& text, const std::filesystem::path& folder, const std::vector<LoadKind>& kinds);

@@ -12,12 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const LoadKind* kindNamed(const std::vector<LoadKind>& kinds, const std::string& name) {
-    for (const LoadKind& kind : kinds)
-        if (kind.name == name) return &kind;
-    return nullptr;
-}
-
 std::string seconds(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
