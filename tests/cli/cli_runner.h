@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace velmora::test {
@@ -66,5 +70,40 @@ protected:
 
     TempFolder demo;
 };
+
+// Runs velmora-cli on a terminal from `folder` and presses Ctrl-C (SIGINT) once what it
+// has written so far satisfies `pressWhen`. Everything written to the terminal comes back
+// as `out`; `pressed` tells whether the moment came.
+inline Result runInterrupted(const std::filesystem::path& folder, std::vector<std::string> args,
+                             const std::function<bool(const std::string& screen)>& pressWhen, bool& pressed) {
+    args.insert(args.begin(), VELMORA_CLI);
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(127);
+        setenv("VELMORA_CLAVE", "x", 1);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(VELMORA_CLI, argv.data());
+        _exit(127);
+    }
+    std::string screen;
+    pressed = false;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n <= 0) break;  // the terminal closes with the program
+        screen.append(buffer, static_cast<std::size_t>(n));
+        if (!pressed && pressWhen(screen)) {
+            kill(child, SIGINT);
+            pressed = true;
+        }
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, screen, ""};
+}
 
 }  // namespace velmora::test

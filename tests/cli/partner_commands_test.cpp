@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <pty.h>
-#include <unistd.h>
 
 namespace velmora {
 namespace {
@@ -29,35 +26,10 @@ protected:
     // Runs velmora-cli on a terminal, presses Ctrl-C once its progress bar shows, and
     // gives the exit code and everything written to the terminal.
     Result interrupted(const std::vector<std::string>& args) {
-        std::vector<std::string> all = withData(args);
-        all.insert(all.begin(), VELMORA_CLI);
-        int terminal = -1;
-        const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-        if (child == 0) {
-            if (chdir(demo.path().c_str()) != 0) _exit(127);
-            setenv("VELMORA_CLAVE", "x", 1);
-            std::vector<char*> argv;
-            for (std::string& a : all) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(VELMORA_CLI, argv.data());
-            _exit(127);
-        }
-        std::string screen;
         bool pressed = false;
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = read(terminal, buffer, sizeof buffer);
-            if (n <= 0) break;  // the terminal closes with the program
-            screen.append(buffer, static_cast<std::size_t>(n));
-            if (!pressed && screen.find("] 0/") != std::string::npos) {
-                kill(child, SIGINT);
-                pressed = true;
-            }
-        }
-        close(terminal);
-        int status = 0;
-        waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, screen, ""};
+        return test::runInterrupted(
+            demo.path(), withData(args),
+            [](const std::string& screen) { return screen.find("] 0/") != std::string::npos; }, pressed);
     }
 };
 

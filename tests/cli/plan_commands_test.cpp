@@ -6,11 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace velmora {
 namespace {
 
@@ -201,37 +196,18 @@ TEST_F(PlanCommandsTest, CtrlCInAStepCancelsItAndStopsThePlan) {
     test::writeWorkbook(demo / "estados.xlsx", {{"Reikiavik", "REY", "REY", "Islandia"}});
     writeText(demo / "plan.txt", "paises paises.xlsx\nclientes clientes.xlsx\nestados estados.xlsx\n");
 
-    std::vector<std::string> args{VELMORA_CLI, "--datos", (demo / "datos").string(), "plan", "ejecutar", "plan.txt"};
-    int terminal = -1;
-    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (child == 0) {
-        if (chdir(demo.path().c_str()) != 0) _exit(127);
-        setenv("VELMORA_CLAVE", "x", 1);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(VELMORA_CLI, argv.data());
-        _exit(127);
-    }
-    std::string screen;
     bool pressed = false;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(terminal, buffer, sizeof buffer);
-        if (n <= 0) break;  // the terminal closes with the program
-        screen.append(buffer, static_cast<std::size_t>(n));
-        const auto second = screen.find("# Paso 2/3");
-        if (!pressed && second != std::string::npos && screen.find("] 0/", second) != std::string::npos) {
-            kill(child, SIGINT);
-            pressed = true;
-        }
-    }
-    close(terminal);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const Result run = test::runInterrupted(
+        demo.path(), {"--datos", (demo / "datos").string(), "plan", "ejecutar", "plan.txt"},
+        [](const std::string& screen) {
+            const auto second = screen.find("# Paso 2/3");
+            return second != std::string::npos && screen.find("] 0/", second) != std::string::npos;
+        },
+        pressed);
+    const std::string& screen = run.out;
     fs::remove(kProgramFolder / "LOG_CLIENTES.TXT");
     ASSERT_TRUE(pressed) << screen;
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 3) << screen;
+    EXPECT_EQ(run.exit, 3) << screen;
     EXPECT_NE(screen.find("Paso 2/3 clientes clientes.xlsx: CANCELADO"), std::string::npos) << screen;
     EXPECT_NE(screen.find("plan ejecutar plan.txt --desde 2"), std::string::npos) << screen;
 

@@ -6,8 +6,12 @@ set -u
 
 FBSERVER_ROOT=$(mktemp -d /tmp/velmora-fbserver-XXXXXX)
 root=$FBSERVER_ROOT
-( trap '' TERM; exec sleep 600 ) &
+# Ignored before it starts, so that it inherits the ignoring: set inside it, the stop's
+# SIGTERM could come first.
+trap '' TERM
+sleep 600 &
 FBSERVER_PID=$!
+trap - TERM
 pid=$FBSERVER_PID
 export VELMORA_TEST_FB_SERVER=127.0.0.1/1 VELMORA_TEST_FB_PASSWORD=x
 
