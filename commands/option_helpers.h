@@ -6,7 +6,7 @@
 //     sheet::Date day = dateOption(line, "--fecha");   // today without the option
 #pragma once
 
-#include "cli/options.h"
+#include "commands/options.h"
 #include "frame/user_port.h"
 #include "sheet/values.h"
 

@@ -1,6 +1,6 @@
 // The partner and place tabs as velmora-cli commands: "Paises, Edos, Cds.", "Alta de
 // Clientes", "Alta de Proveedores", "RFC LCO" and their downloads.
-#include "cli/commands.h"
+#include "commands/commands.h"
 
 #include "catalogs/partners/clients.h"
 #include "catalogs/partners/places.h"

@@ -1,4 +1,4 @@
-#include "cli/option_helpers.h"
+#include "commands/option_helpers.h"
 
 namespace velmora::cli {
 

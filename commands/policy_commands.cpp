@@ -1,6 +1,6 @@
 // The pages of "Políticas de descuento" as velmora-cli commands: the header from the
 // options, the detail rows from the workbook.
-#include "cli/commands.h"
+#include "commands/commands.h"
 
 #include "policies/article_policy.h"
 #include "policies/client_policy.h"

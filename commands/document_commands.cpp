@@ -1,6 +1,6 @@
 // The document windows as velmora-cli imports: inventory entries and exits, purchase
 // and sales documents, and the sales document list.
-#include "cli/commands.h"
+#include "commands/commands.h"
 
 #include "documents/inventory_entry.h"
 #include "documents/inventory_exit.h"

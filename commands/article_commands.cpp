@@ -1,8 +1,7 @@
 // The article tabs as velmora-cli commands: prices, reorder points, particular data,
 // factors, the article master and kits, classifiers and labels, keys, SAT keys and
 // taxes, and the pictures of "Imagenes".
-#include "cli/commands.h"
-#include "cli/terminal_port.h"
+#include "commands/commands.h"
 
 #include "catalogs/articles/article_download.h"
 #include "catalogs/articles/article_images.h"

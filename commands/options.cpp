@@ -1,4 +1,6 @@
-#include "cli/options.h"
+#include "commands/options.h"
+
+#include <iostream>
 
 namespace velmora::cli {
 
@@ -44,6 +46,14 @@ void allowOnly(const CommandLine& line, const std::set<std::string>& known) {
         if (!known.count(name)) throw UsageError{"Opción desconocida para este comando: " + name};
     for (const std::string& name : line.flags)
         if (!known.count(name)) throw UsageError{"Opción desconocida para este comando: " + name};
+}
+
+const std::set<std::string> kConnectionOptions{"--perfil", "--datos", "--servidor", "--empresa", "--usuario"};
+
+void writeLogLine(const std::string& text) {
+    std::string line = text + "\n";
+    std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
+    std::cout.flush();
 }
 
 }  // namespace velmora::cli

@@ -1,6 +1,4 @@
-#include "cli/load_line.h"
-
-#include "cli/connection.h"
+#include "commands/load_line.h"
 
 #include <algorithm>
 #include <cctype>

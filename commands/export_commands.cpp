@@ -1,4 +1,4 @@
-#include "cli/export_commands.h"
+#include "commands/export_commands.h"
 
 #include "documents/document_export.h"
 #include "documents/sales_list_export.h"

@@ -35,4 +35,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const std::se
 // Throws UsageError naming the first option that the command does not know.
 void allowOnly(const CommandLine& line, const std::set<std::string>& known);
 
+// Connection options every command that opens a company takes.
+extern const std::set<std::string> kConnectionOptions;
+
+// One line of a run's log on stdout, written whole and flushed at once: whoever reads a
+// pipe or a file (`| tee`) sees each line as the run writes it, not at its end.
+void writeLogLine(const std::string& text);
+
 }  // namespace velmora::cli

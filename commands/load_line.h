@@ -2,7 +2,7 @@
 // the steps of a load plan, which are checked the same way before any of them runs.
 #pragma once
 
-#include "cli/commands.h"
+#include "commands/commands.h"
 #include "frame/load_extras.h"
 
 #include <optional>

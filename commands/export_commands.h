@@ -2,7 +2,7 @@
 // options. They share the shape of the downloads (DESTINO answers the save dialog).
 #pragma once
 
-#include "cli/commands.h"
+#include "commands/commands.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 // The loads and downloads velmora-cli offers, each with its help and its options.
 #pragma once
 
-#include "cli/option_helpers.h"
-#include "cli/options.h"
+#include "commands/option_helpers.h"
+#include "commands/options.h"
 #include "data/tdm.h"
 #include "documents/document_frame.h"
 #include "frame/download_frame.h"
