@@ -192,7 +192,10 @@ void TfrmPlanCarga::runFrom(int from, bool validate) {
     updateButtons();
     mLog->clear();
     for (int row = 0; row < lstPasos->rowCount(); ++row)
-        if (plan_->steps[row].number >= from) showStep(row, {});
+        if (plan_->steps[row].number >= from) {
+            lstPasos->item(row, kOutcome)->setText("");
+            lstPasos->item(row, kDetail)->setText("");
+        }
     if (validate)
         mLog->appendPlainText("Validación: cada paso se deshace al terminar. Los pasos siguientes se revisan contra la "
                               "empresa tal como está, sin las filas de los pasos anteriores.");
@@ -221,6 +224,9 @@ void TfrmPlanCarga::runFrom(int from, bool validate) {
     };
     try {
         run_ = plan::runPlan(*plan_, cli::planKinds(), options, runner);
+        // The steps before "from" keep what the run that reached them showed.
+        for (int row = 0; row < lstPasos->rowCount(); ++row)
+            if (plan_->steps[row].number >= from) showStep(row, run_->results[row]);
         const plan::ReportFiles files = plan::reportFiles(plan_->file, ".xlsx", std::time(nullptr));
         plan::writeReport(*plan_, *run_, files);
         report_ = files.workbook.string();
@@ -237,8 +243,7 @@ void TfrmPlanCarga::runFrom(int from, bool validate) {
 }
 
 void TfrmPlanCarga::showStep(int row, const plan::StepResult& result) {
-    const bool ran = result.outcome != plan::StepOutcome::NotRun || !result.detail.empty();
-    lstPasos->item(row, kOutcome)->setText(ran ? plan::outcomeWord(result.outcome) : "");
+    lstPasos->item(row, kOutcome)->setText(plan::outcomeWord(result.outcome));
     std::string detail = result.detail;
     if (result.summary) detail = result.summary->text() + (detail.empty() ? "" : " | " + detail);
     lstPasos->item(row, kDetail)->setText(QString::fromStdString(detail));
