@@ -95,7 +95,10 @@ TfrmPlanCarga::TfrmPlanCarga(AppContext& context, QWidget* parent) : QDialog(par
     lstPasos->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstPasos->setSelectionMode(QAbstractItemView::SingleSelection);
     lstPasos->verticalHeader()->hide();
-    lstPasos->horizontalHeader()->setStretchLastSection(true);
+    lstPasos->setWordWrap(false);
+    for (int column = 0; column < kDetail; ++column)
+        lstPasos->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    lstPasos->horizontalHeader()->setSectionResizeMode(kDetail, QHeaderView::Stretch);
     lblPaso = new QLabel(this);
     lblPaso->setObjectName("lblPaso");
     progreso = new QProgressBar(this);
@@ -164,7 +167,6 @@ void TfrmPlanCarga::openPlan(const QString& file) {
         lstPasos->setItem(row, kOutcome, cell(""));
         lstPasos->setItem(row, kDetail, cell(""));
     }
-    lstPasos->resizeColumnsToContents();
     for (const plan::PlanProblem& problem : plan_->problems)
         mLog->appendPlainText(QString::fromStdString(
             (problem.line ? "Línea " + std::to_string(problem.line) + ": " : std::string()) + problem.text));

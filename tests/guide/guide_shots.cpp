@@ -13,6 +13,7 @@
 // a `prepare` step.
 #include "app/app_context.h"
 #include "app/company_window.h"
+#include "app/plan_window.h"
 #include "app/documents/commercial_windows.h"
 #include "app/documents/inventory_windows.h"
 #include "app/documents/sales_list_window.h"
@@ -44,6 +45,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -223,6 +225,26 @@ QDialog* openDocumentWindow(AppContext& context, TfrmVelmor& window, const Shot&
     return nullptr;
 }
 
+// "Archivo → Plan de carga…" with the demo's plan validated. The demo plan names the
+// company PRUEBAS; the pictures are taken in DEMO, so its "empresa" line is left out here.
+template <typename Shoot>
+void shootPlanWindow(TfrmVelmor& window, const fs::path& demo, Shoot& shoot) {
+    std::cerr << "plan-de-carga.png\n";
+    const fs::path file = demo / "Plan" / "plan.txt";
+    std::ifstream in(file, std::ios::binary);
+    std::string text, line;
+    while (std::getline(in, line))
+        if (line.rfind("empresa ", 0) != 0) text += line + "\n";
+    in.close();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    TfrmPlanCarga& plan = *window.frmPlanCarga;
+    plan.show();
+    plan.openPlan(QString::fromStdString((fs::path("demo-data") / "Plan" / "plan.txt").string()));
+    plan.btnValidar->click();
+    shoot(&plan, "plan-de-carga.png");
+    plan.hide();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -301,6 +323,7 @@ int main(int argc, char** argv) {
             target->deleteLater();
         }
     }
+    shootPlanWindow(window, demo, shoot);
     window.close();
     dm.shutdownEngine();
     return failures == 0 ? 0 : 1;
