@@ -5,29 +5,24 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-level() {
-    case "$1" in
-        sheet|data) echo 0 ;;
-        erp) echo 1 ;;
-        frame) echo 2 ;;
-        catalogs|policies|documents|plan) echo 3 ;;
-        commands) echo 4 ;;
-        cli|app) echo 5 ;;
-        *) echo -1 ;;
-    esac
-}
-
-status=0
-while IFS=: read -r file _ included; do
-    from=${file%%/*}
-    to=$(sed -E 's/.*#include "([a-z_]+)\/.*/\1/' <<<"$included")
-    lf=$(level "$from")
-    lt=$(level "$to")
-    [ "$lt" -lt 0 ] && continue
-    if [ "$lt" -gt "$lf" ] || { [ "$lt" -eq "$lf" ] && [ "$to" != "$from" ]; }; then
-        echo "$file includes $to/: a higher or sibling layer" >&2
-        status=1
-    fi
-done < <(grep -rn --include='*.h' --include='*.cpp' '#include "[a-z_]*/' sheet data erp frame catalogs policies documents plan commands cli app)
-[ "$status" -eq 0 ] && echo "layers: no include climbs up"
-exit "$status"
+folders=(sheet data erp frame catalogs policies documents plan commands cli app)
+grep -rn --include='*.h' --include='*.cpp' '#include "[a-z_]*/' "${folders[@]}" | awk '
+    BEGIN {
+        split("sheet:0 data:0 erp:1 frame:2 catalogs:3 policies:3 documents:3 plan:3 commands:4 cli:5 app:5", pairs, " ")
+        for (i in pairs) { split(pairs[i], kv, ":"); level[kv[1]] = kv[2] }
+    }
+    {
+        file = $0; sub(/:.*/, "", file)
+        from = file; sub(/\/.*/, "", from)
+        if (!match($0, /#include "[a-z_]+\//)) next
+        to = substr($0, RSTART + 10, RLENGTH - 11)
+        if (!(to in level)) next
+        if (level[to] > level[from] || (level[to] == level[from] && to != from)) {
+            print file " includes " to "/: a higher or sibling layer" > "/dev/stderr"
+            bad = 1
+        }
+    }
+    END {
+        if (bad) exit 1
+        print "layers: no include climbs up"
+    }'
