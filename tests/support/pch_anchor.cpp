@@ -1,0 +1,1 @@
+// Holds the precompiled GoogleTest header every test program's sources share.
