@@ -1,6 +1,7 @@
 // Loading 100,000 articles (every template column filled: lines repeating, 16 % tax,
 // list and minimum prices, reorder data, SAT key) through the article master load, workbook
-// reading included, against raw object-API inserts of the same rows in the same run; and
+// reading included, against raw object-API inserts of the same rows in the same run, row by
+// row and in EXECUTE BLOCK batches at several block sizes (the load's yardstick); and
 // the same load from a CSV file of those rows and with the row-outcome copy, against the
 // plain load from .xlsx.
 #include "catalogs/articles/article_master.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace {
@@ -132,6 +134,8 @@ public:
         return *this;
     }
     void execute(ITransaction* tra) { statement_->execute(&status_, tra, meta_, buffer_.data(), nullptr, nullptr); }
+    IMessageMetadata* metadata() const { return meta_; }
+    const std::vector<unsigned char>& buffer() const { return buffer_; }
 
 private:
     unsigned char* field(unsigned i) {
@@ -235,6 +239,216 @@ void insertEverything(const fs::path& file) {
 
 }  // namespace raw
 
+// ---- the same rows sent as EXECUTE BLOCK statements of up to `blockRows` rows each, the
+// shape the loads queue their inserts in, with hand-made messages and ids taken from the
+// generator a thousand at a time
+
+namespace batched {
+
+using namespace Firebird;
+
+// One insert's rows, queued as single-row messages and sent in blocks: the largest power
+// of two that fits what is waiting, within `limit` rows and a 64 KB message.
+class BlockInsert {
+public:
+    BlockInsert(ThrowStatusWrapper& status, IAttachment* att, ITransaction* tra, const char* sql, unsigned limit)
+        : status_(status), att_(att), row_(status, att, tra, sql), sql_(sql) {
+        IMessageMetadata* meta = row_.metadata();
+        count_ = meta->getCount(&status);
+        std::size_t rowBytes = 0;
+        for (unsigned i = 0; i < count_; ++i) {
+            const unsigned type = meta->getType(&status, i), length = meta->getLength(&status, i);
+            const int scale = meta->getScale(&status, i);
+            std::string declaration;
+            switch (type) {
+            case SQL_TEXT: declaration = "CHAR(" + std::to_string(length) + ") CHARACTER SET ISO8859_1"; break;
+            case SQL_VARYING: declaration = "VARCHAR(" + std::to_string(length) + ") CHARACTER SET ISO8859_1"; break;
+            case SQL_SHORT: declaration = scale ? "NUMERIC(4, " + std::to_string(-scale) + ")" : "SMALLINT"; break;
+            case SQL_LONG: declaration = scale ? "NUMERIC(9, " + std::to_string(-scale) + ")" : "INTEGER"; break;
+            case SQL_INT64: declaration = scale ? "NUMERIC(18, " + std::to_string(-scale) + ")" : "BIGINT"; break;
+            case SQL_DOUBLE: declaration = "DOUBLE PRECISION"; break;
+            case SQL_TYPE_DATE: declaration = "DATE"; break;
+            default: declaration = "TIMESTAMP"; break;
+            }
+            declarations_.push_back(declaration);
+            rowBytes += (length + 2 + 2 + 7) / 8 * 8;
+        }
+        limit_ = std::max<std::size_t>(1, std::min<std::size_t>(limit, 60000 / rowBytes));
+    }
+    ~BlockInsert() {
+        for (auto& [rows, block] : blocks_) {
+            block.meta->release();
+            block.statement->free(&status_);
+        }
+    }
+    raw::Insert& row() { return row_; }
+    // Keeps the row bound in row() for the next send.
+    void queue() { queued_.push_back(row_.buffer()); }
+    void send(ITransaction* tra) {
+        std::size_t at = 0;
+        while (at < queued_.size()) {
+            std::size_t size = 1;
+            while (size * 2 <= std::min(limit_, queued_.size() - at)) size *= 2;
+            Block& block = blockOf(tra, size);
+            IMessageMetadata* single = row_.metadata();
+            for (std::size_t r = 0; r < size; ++r)
+                for (unsigned i = 0; i < count_; ++i) {
+                    const unsigned target = static_cast<unsigned>(r) * count_ + i;
+                    const unsigned char* from = queued_[at + r].data();
+                    unsigned char* to = block.buffer.data();
+                    std::memcpy(to + block.meta->getNullOffset(&status_, target), from + single->getNullOffset(&status_, i),
+                                sizeof(short));
+                    std::memcpy(to + block.meta->getOffset(&status_, target), from + single->getOffset(&status_, i),
+                                single->getLength(&status_, i) + (single->getType(&status_, i) == SQL_VARYING ? 2 : 0));
+                }
+            block.statement->execute(&status_, tra, block.meta, block.buffer.data(), nullptr, nullptr);
+            at += size;
+        }
+        queued_.clear();
+    }
+
+private:
+    struct Block {
+        IStatement* statement;
+        IMessageMetadata* meta;
+        std::vector<unsigned char> buffer;
+    };
+    Block& blockOf(ITransaction* tra, std::size_t rows) {
+        auto found = blocks_.find(rows);
+        if (found != blocks_.end()) return found->second;
+        std::string text = "EXECUTE BLOCK (";
+        for (std::size_t r = 0; r < rows; ++r)
+            for (unsigned i = 0; i < count_; ++i)
+                text += (r || i ? ", R" : "R") + std::to_string(r) + "_" + std::to_string(i) + " " + declarations_[i] + " = ?";
+        text += ") AS BEGIN\n";
+        for (std::size_t r = 0; r < rows; ++r) {
+            std::string statement;
+            unsigned parameter = 0;
+            for (const char* c = sql_; *c; ++c)
+                statement += *c == '?' ? ":R" + std::to_string(r) + "_" + std::to_string(parameter++) : std::string(1, *c);
+            text += statement + ";\n";
+        }
+        text += "END";
+        Block block;
+        block.statement = att_->prepare(&status_, tra, static_cast<unsigned>(text.size()), text.c_str(), 3, 0);
+        block.meta = block.statement->getInputMetadata(&status_);
+        block.buffer.assign(block.meta->getMessageLength(&status_), 0);
+        return blocks_.emplace(rows, std::move(block)).first->second;
+    }
+
+    ThrowStatusWrapper& status_;
+    IAttachment* att_;
+    raw::Insert row_;
+    const char* sql_;
+    unsigned count_ = 0;
+    std::vector<std::string> declarations_;
+    std::size_t limit_ = 1;
+    std::vector<std::vector<unsigned char>> queued_;
+    std::map<std::size_t, Block> blocks_;
+};
+
+void insertEverything(const fs::path& file, unsigned blockRows) {
+    IMaster* master = fb_get_master_interface();
+    IStatus* st = master->getStatus();
+    ThrowStatusWrapper status(st);
+    IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
+    dpb->insertString(&status, isc_dpb_lc_ctype, "ISO8859_1");
+    IAttachment* att = master->getDispatcher()->attachDatabase(&status, file.c_str(), dpb->getBufferLength(&status),
+                                                               dpb->getBuffer(&status));
+    ITransaction* tra = att->startTransaction(&status, 0, nullptr);
+    {
+        IStatement* gen = att->prepare(&status, tra, 0, "SELECT GEN_ID(ID_CATALOGOS, 1000) FROM RDB$DATABASE", 3,
+                                       IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata* genOut = gen->getOutputMetadata(&status);
+        std::vector<unsigned char> genBuf(genOut->getMessageLength(&status));
+        ISC_INT64 next = 0, last = 0;  // the ids reserved and not yet used: (next, last]
+        auto nextId = [&] {
+            if (next == last) {
+                IResultSet* rs = gen->openCursor(&status, tra, nullptr, nullptr, genOut, 0);
+                rs->fetchNext(&status, genBuf.data());
+                rs->close(&status);
+                std::memcpy(&last, genBuf.data() + genOut->getOffset(&status, 0), sizeof last);
+                next = last - 1000;
+            }
+            return ++next;
+        };
+        auto insert = [&](const char* sql) { return BlockInsert(status, att, tra, sql, blockRows); };
+        BlockInsert group = insert("INSERT INTO GRUPOS_LINEAS (GRUPO_LINEA_ID, NOMBRE, APLICAR_FACTOR_VENTA, FACTOR_VENTA, "
+                                   "OCULTO) VALUES (?, ?, 'N', 0, 'N')");
+        BlockInsert line = insert("INSERT INTO LINEAS_ARTICULOS (LINEA_ARTICULO_ID, NOMBRE, APLICAR_FACTOR_VENTA, OCULTO, "
+                                  "FACTOR_VENTA, GRUPO_LINEA_ID) VALUES (?, ?, 'N', 'N', 0, ?)");
+        BlockInsert article = insert(
+            "INSERT INTO ARTICULOS (ARTICULO_ID, NOMBRE, ES_ALMACENABLE, ES_JUEGO, ESTATUS, FECHA_SUSP, "
+            "CAUSA_SUSP, LINEA_ARTICULO_ID, UNIDAD_VENTA, UNIDAD_COMPRA, CONTENIDO_UNIDAD_COMPRA, "
+            "PESO_UNITARIO, ES_PESO_VARIABLE, SEGUIMIENTO, DIAS_GARANTIA, ES_IMPORTADO, "
+            "ES_SIEMPRE_IMPORTADO, PCTJE_ARANCEL, ES_PRECIO_VARIABLE, APLICAR_FACTOR_VENTA, FACTOR_VENTA, "
+            "RED_PRECIO_CON_IMPTO, FACTOR_RED_PRECIO_CON_IMPTO) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        BlockInsert key = insert("INSERT INTO CLAVES_ARTICULOS (CLAVE_ARTICULO_ID, CLAVE_ARTICULO, ARTICULO_ID, "
+                                 "ROL_CLAVE_ART_ID, CONTENIDO_EMPAQUE) VALUES (?, ?, ?, ?, 1)");
+        BlockInsert tax = insert("INSERT INTO IMPUESTOS_ARTICULOS (IMPUESTO_ART_ID, ARTICULO_ID, IMPUESTO_ID, "
+                                 "UNIDADES_IMPUESTO, TIPO_SELECCION) VALUES (?, ?, ?, 0, 'T')");
+        BlockInsert price = insert("INSERT INTO PRECIOS_ARTICULOS (PRECIO_ARTICULO_ID, ARTICULO_ID, PRECIO_EMPRESA_ID, "
+                                   "PRECIO, MONEDA_ID, MARGEN, MARKUP) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        BlockInsert level = insert("INSERT INTO NIVELES_ARTICULOS (NIVEL_ART_ID, ARTICULO_ID, ALMACEN_ID, LOCALIZACION, "
+                                   "INVENTARIO_MAXIMO, PUNTO_REORDEN, INVENTARIO_MINIMO) VALUES (?, ?, 19, ?, ?, ?, ?)");
+        BlockInsert sat = insert("INSERT INTO DATOS_ADICIONALES (DATOS_ADICIONALES_ID, NOM_TABLA, ELEM_ID, TIPO_REG, "
+                                 "CLAVE, DATOS) VALUES (-1, 'ARTICULOS', ?, '2', ?, NULL)");
+        BlockInsert* const tables[] = {&article, &key, &tax, &price, &level, &sat};
+
+        std::vector<std::int64_t> groups, lines;
+        for (int g = 0; g < kGroups; ++g) {
+            groups.push_back(nextId());
+            group.row().integer(0, groups.back()).text(1, groupOf(g));
+            group.queue();
+        }
+        group.send(tra);
+        for (int l = 0; l < kLines; ++l) {
+            lines.push_back(nextId());
+            line.row().integer(0, lines.back()).text(1, lineOf(l)).integer(2, groups[l % kGroups]);
+            line.queue();
+        }
+        line.send(tra);
+        for (int i = 0; i < kArticles; ++i) {
+            const std::int64_t id = nextId();
+            article.row().integer(0, id).text(1, nameOf(i)).text(2, "S").text(3, "N").text(4, "A").null(5).null(6)
+                .integer(7, lines[i % kLines]).text(8, "PIEZA").text(9, "CAJA").scaled(10, 12).scaled(11, 0.5)
+                .text(12, "N").text(13, "S").integer(14, 365).text(15, "S").text(16, "N").scaled(17, 5)
+                .text(18, "N").text(19, "S").scaled(20, 1.05).text(21, "S").scaled(22, 0.01);
+            article.queue();
+            key.row().integer(0, nextId()).text(1, keyOf(i)).integer(2, id).integer(3, 17);
+            key.queue();
+            key.row().integer(0, nextId()).text(1, alternateOf(i)).integer(2, id).integer(3, 18);
+            key.queue();
+            tax.row().integer(0, nextId()).integer(1, id).integer(2, 100);
+            tax.queue();
+            price.row().integer(0, nextId()).integer(1, id).integer(2, 42).scaled(3, 100).integer(4, 1).scaled(5, 10)
+                .scaled(6, 12);
+            price.queue();
+            price.row().integer(0, nextId()).integer(1, id).integer(2, 43).scaled(3, 100 / 1.16).integer(4, 1)
+                .scaled(5, 0).scaled(6, 0);
+            price.queue();
+            level.row().integer(0, nextId()).integer(1, id).text(2, "Pasillo " + n(i % 20)).scaled(3, 100)
+                .scaled(4, 20).scaled(5, 10);
+            level.queue();
+            sat.row().integer(0, id).text(1, "50202306");
+            sat.queue();
+            // The articles first: the other rows name them.
+            if ((i + 1) % blockRows == 0 || i + 1 == kArticles)
+                for (BlockInsert* table : tables) table->send(tra);
+        }
+        genOut->release();
+        gen->free(&status);
+    }
+    tra->commit(&status);
+    att->detach(&status);
+    dpb->dispose();
+    st->dispose();
+}
+
+}  // namespace batched
+
 void BM_ArticlesRawInsert(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -243,6 +457,24 @@ void BM_ArticlesRawInsert(benchmark::State& state) {
         auto start = std::chrono::steady_clock::now();
         raw::insertEverything(file);
         rawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.SetItemsProcessed(state.iterations() * kArticles);
+}
+
+// The yardstick of the load: the same rows in blocks of up to state.range(0) rows (fewer
+// where a block's message would pass 64 KB); the fastest block size is the one to hold
+// the load to.
+double batchedSeconds = 0;  // the fastest block size of this run
+
+void BM_ArticlesBatchedInsert(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::path file = freshCompany();
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        batched::insertEverything(file, static_cast<unsigned>(state.range(0)));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (batchedSeconds == 0 || seconds < batchedSeconds) batchedSeconds = seconds;
     }
     state.SetItemsProcessed(state.iterations() * kArticles);
 }
@@ -271,6 +503,7 @@ void BM_ArticleMasterLoad(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kArticles);
     state.counters["peak_MB"] = peak;
     if (rawSeconds > 0) state.counters["ratio_to_raw"] = seconds / rawSeconds;
+    if (batchedSeconds > 0) state.counters["ratio_to_batched"] = seconds / batchedSeconds;
 }
 
 // ---- the same load from a CSV file, and with the row-outcome copy
@@ -336,6 +569,7 @@ void BM_ArticleLoadWithOutcomeCopy(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ArticlesRawInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArticlesBatchedInsert)->Arg(32)->Arg(64)->Arg(128)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArticleMasterLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArticleLoadFromXlsx)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArticleLoadFromCsv)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -98,7 +98,6 @@ Download DocumentExportWindow::download(const std::string& folio, const char* le
     Download d;
     d.transaction = &fdTrans;
     d.lowersCancelFlag = false;
-    d.readsToEndFirst = true;
     d.headers.assign(static_cast<std::size_t>(description_.columns), std::string());
     d.sql = description_.linesSql;
     if (description_.componentFilter && !cheComponentes) d.sql += description_.componentFilter;

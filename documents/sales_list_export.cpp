@@ -159,7 +159,6 @@ Download SalesListExportWindow::download(const char* letter) {
     Download d;
     d.transaction = &fdTrans;
     d.lowersCancelFlag = false;
-    d.readsToEndFirst = true;
     d.headers.assign(kColumns, std::string());  // row 1 stays empty
     d.sql = "SELECT * FROM QUORVA_EXP_PEDIDO(:F_INICIAL, :F_FINAL, :C_TIPO) ";
     d.bind = [from = dbDate(dFechaInicial), to = dbDate(dFechaFinal), letter](db::Statement& query) {

@@ -106,16 +106,6 @@ struct EndSteps {
     }
 };
 
-// The rows the download's query gives, for the progress maximum before the first record
-// is read (the cursor cannot tell). The workbook takes the records actually read.
-int recordCount(Tdm& dm, db::Transaction& transaction, const Download& download) {
-    db::Statement count(dm.fdConexion, "SELECT COUNT(*) FROM (" + download.sql + ")");
-    if (download.bind) download.bind(count);
-    const int n = count.openFirst(transaction) ? count.asInt(0) : 0;
-    count.close();
-    return n;
-}
-
 }  // namespace
 
 DownloadResult runDownload(Tdm& dm, UserPort& port, const Download& download) {
@@ -143,16 +133,15 @@ DownloadResult runDownload(Tdm& dm, UserPort& port, const Download& download) {
     auto texts = [&download](const db::Statement& record) {
         return download.rowTexts ? download.rowTexts(record) : recordTexts(record);
     };
+    // The query runs once and is read to its end before the progress starts: its row
+    // count is the progress maximum, and counting with a query of its own would run it
+    // (and any procedure it selects from) twice. A download's own statements per record
+    // run here, in query order.
     sheet::TextTable table(1, headers);
-    int records = 0;
-    if (download.readsToEndFirst) {
-        fdOtroQry.open(transaction);
-        while (fdOtroQry.fetch()) table.push_back(texts(fdOtroQry));
-        fdOtroQry.close();
-        records = static_cast<int>(table.size()) - 1;
-    } else {
-        records = recordCount(dm, transaction, download);
-    }
+    fdOtroQry.open(transaction);
+    while (fdOtroQry.fetch()) table.push_back(texts(fdOtroQry));
+    fdOtroQry.close();
+    const int records = static_cast<int>(table.size()) - 1;
     if (records == 0 && !download.whenEmpty.empty()) {
         port.message(download.whenEmpty, "Quorva", Icon::Warning);
         return DownloadResult::Stopped;
@@ -168,26 +157,13 @@ DownloadResult runDownload(Tdm& dm, UserPort& port, const Download& download) {
         port.processEvents();
         if (!cancelFlag().raised()) return false;
         cancelFlag().lower();
-        fdOtroQry.close();
         transaction.rollback();
         port.message("CANCELADO", "EXPORTACION", Icon::Information);
         return true;
     };
-    if (download.readsToEndFirst) {
-        for (int position = 1; position <= records; ++position)
-            if (cancelled(position)) return DownloadResult::Cancelled;
-    } else {
-        // Each record is read, turned into its texts (a download's own statements run here)
-        // and counted before the next: a cancel is taken after the current record.
-        table.reserve(records + 1);
-        int position = 0;
-        fdOtroQry.open(transaction);
-        while (fdOtroQry.fetch()) {
-            table.push_back(texts(fdOtroQry));
-            if (cancelled(++position)) return DownloadResult::Cancelled;
-        }
-        fdOtroQry.close();
-    }
+    // The records are all read: a cancel is taken after the record it comes at.
+    for (int position = 1; position <= records; ++position)
+        if (cancelled(position)) return DownloadResult::Cancelled;
 
     workbook.NewWorkbook();
     end.opened = true;

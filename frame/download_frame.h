@@ -1,6 +1,6 @@
-// The shape shared by every catalog download: choose the target file, run one query,
-// gather its rows under a header row, write them into a new workbook at once, fit the
-// columns and save.
+// The shape shared by every catalog download: choose the target file, run one query and
+// read it once, gathering its rows under a header row, write them into a new workbook at
+// once, fit the columns and save.
 //
 //     Download d;
 //     d.headers = {"PAIS", "NOMBRE ABREVIADO"};
@@ -46,9 +46,6 @@ struct Download {
     // stand for an empty row of the export's width; false stops the export after the
     // hook's own message, before anything is written.
     std::function<bool(db::Transaction& transaction, std::vector<std::string>& firstRow)> firstRow;
-    // The query is read to its end before its records are counted, instead of counting
-    // them first with a query of its own (which runs a selectable procedure twice).
-    bool readsToEndFirst = false;
     // Shown (warning icon, "Quorva") when the query gives no record; nothing is written.
     std::string whenEmpty;
     // The window's own reset, once the rows have begun, however the export ends.

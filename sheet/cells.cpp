@@ -11,21 +11,21 @@
 namespace velmora::sheet {
 
 uint32_t TextPool::add(std::string_view text) {
-    data_.append(text);
+    data_.append(text.data(), text.size());
     ends_.push_back(data_.size());
     return static_cast<uint32_t>(ends_.size() - 1);
 }
 
 void TextPool::truncate(size_t count) {
     if (count >= ends_.size()) return;
-    data_.resize(count == 0 ? 0 : ends_[count - 1]);
-    ends_.resize(count);
+    data_.shrink(count == 0 ? 0 : ends_[count - 1]);
+    ends_.shrink(count);
 }
 
 std::string_view TextPool::get(uint32_t index) const {
     if (index >= ends_.size()) return {};
     uint64_t begin = index == 0 ? 0 : ends_[index - 1];
-    return std::string_view(data_).substr(begin, ends_[index] - begin);
+    return std::string_view(data_.data() + begin, ends_[index] - begin);
 }
 
 void SheetCells::add(CellValue cell) {

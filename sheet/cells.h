@@ -2,9 +2,15 @@
 // The cells of one sheet as read from a workbook, kept compact: 16 bytes a
 // filled cell plus one shared text pool, so a 100,000 x 34 sheet stays well
 // under a hundred megabytes.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "sheet/regional.h"
@@ -31,6 +37,51 @@ struct CellValue {
 };
 static_assert(sizeof(CellValue) == 16);
 
+// Plain values in one block grown with realloc: a large block then grows by remapping its
+// pages where the system can, instead of being copied into fresh pages that each cost a fault
+// (a shared-string table grows to tens of megabytes this way).
+template <typename T>
+class GrowingArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    GrowingArray() = default;
+    GrowingArray(const GrowingArray& other) { append(other.data_, other.size_); }
+    GrowingArray(GrowingArray&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
+    GrowingArray& operator=(GrowingArray other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+        return *this;
+    }
+    ~GrowingArray() { std::free(data_); }
+
+    void append(const T* values, size_t count) {
+        if (count == 0) return;
+        if (count > capacity_ - size_) grow(size_ + count);
+        std::memcpy(data_ + size_, values, count * sizeof(T));
+        size_ += count;
+    }
+    void push_back(T value) { append(&value, 1); }
+    void shrink(size_t count) { size_ = std::min(size_, count); }
+    size_t size() const { return size_; }
+    const T* data() const { return data_; }
+    T operator[](size_t i) const { return data_[i]; }
+
+private:
+    void grow(size_t needed) {
+        const size_t capacity = std::max({needed, capacity_ * 2, 4096 / sizeof(T)});
+        void* block = std::realloc(data_, capacity * sizeof(T));
+        if (!block) throw std::bad_alloc();
+        data_ = static_cast<T*>(block);
+        capacity_ = capacity;
+    }
+    T* data_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
+};
+
 class TextPool {
 public:
     uint32_t add(std::string_view text);
@@ -41,8 +92,8 @@ public:
     void truncate(size_t count);
 
 private:
-    std::string data_;
-    std::vector<uint64_t> ends_;
+    GrowingArray<char> data_;
+    GrowingArray<uint64_t> ends_;
 };
 
 class SheetCells {

@@ -130,17 +130,22 @@ bool EsFecha(std::string_view text, const Regional& regional) {
 std::string ShortDateText(const Date& date, const Regional& regional) {
     std::string out;
     const std::string& p = regional.shortDate;
-    auto pad = [](int value, size_t width) {
-        std::string s = std::to_string(value);
-        return s.size() < width ? std::string(width - s.size(), '0') + s : s;
+    out.reserve(p.size() + 2);
+    // Every date cell a sheet is read with comes here: the digits go straight into `out`.
+    auto pad = [&out](int value, size_t width) {
+        char digits[16];
+        auto done = std::to_chars(digits, digits + sizeof digits, value);
+        const size_t length = static_cast<size_t>(done.ptr - digits);
+        if (length < width) out.append(width - length, '0');
+        out.append(digits, length);
     };
     for (size_t i = 0; i < p.size();) {
         char c = p[i];
         size_t run = 1;
         while (i + run < p.size() && p[i + run] == c) ++run;
-        if (c == 'd') out += pad(date.day, run);
-        else if (c == 'M') out += pad(date.month, run);
-        else if (c == 'y') out += run == 2 ? pad(date.year % 100, 2) : pad(date.year, 4);
+        if (c == 'd') pad(date.day, run);
+        else if (c == 'M') pad(date.month, run);
+        else if (c == 'y') run == 2 ? pad(date.year % 100, 2) : pad(date.year, 4);
         else out.append(run, c);
         i += run;
     }

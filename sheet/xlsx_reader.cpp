@@ -8,13 +8,18 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <condition_variable>
+#include <exception>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "sheet/error.h"
@@ -49,6 +54,95 @@ const char* attribute(const char** atts, const char* wanted) {
     return nullptr;
 }
 
+// A large part's chunks inflated on a second thread, a few ahead of the caller, so that
+// inflating overlaps the parsing of the chunks before (the machines have two cores and
+// inflating is a good part of reading a sheet). Memory stays at kSlots chunks. A failure
+// of the inflating side is thrown where it happened in the part: after the chunks before
+// it, as reading in one thread throws it.
+class InflateAhead {
+public:
+    static constexpr size_t kChunk = 256 * 1024;
+
+    InflateAhead(zip_file_t* file, const std::string& name, uint64_t maxBytes)
+        : file_(file), name_(name), maxBytes_(maxBytes) {
+        for (auto& slot : slots_) slot.resize(kChunk);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~InflateAhead() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    InflateAhead(const InflateAhead&) = delete;
+    InflateAhead& operator=(const InflateAhead&) = delete;
+
+    // The next chunk, valid until the next call; empty at the end of the part.
+    std::string_view next() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (holding_) {
+            holding_ = false;
+            ++released_;
+            changed_.notify_all();
+        }
+        changed_.wait(lock, [&] { return filled_ > released_ || done_; });
+        if (filled_ > released_) {
+            holding_ = true;
+            const size_t slot = released_ % kSlots;
+            return {slots_[slot].data(), sizes_[slot]};
+        }
+        if (error_) std::rethrow_exception(error_);
+        return {};
+    }
+
+private:
+    void run() {
+        uint64_t total = 0;
+        try {
+            while (true) {
+                size_t slot;
+                {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    changed_.wait(lock, [&] { return stop_ || filled_ - released_ < kSlots; });
+                    if (stop_) return;
+                    slot = filled_ % kSlots;
+                }
+                zip_int64_t n = zip_fread(file_, slots_[slot].data(), kChunk);
+                if (n < 0) throw SheetError("El libro está dañado (parte " + name_ + "): " + zip_file_strerror(file_));
+                if (n == 0) break;
+                total += static_cast<uint64_t>(n);
+                if (total > maxBytes_) throw SheetError("La parte " + name_ + " del libro excede el tamaño admitido");
+                std::lock_guard<std::mutex> lock(mutex_);
+                sizes_[slot] = static_cast<size_t>(n);
+                ++filled_;
+                changed_.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            error_ = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+        changed_.notify_all();
+    }
+
+    static constexpr size_t kSlots = 4;
+    zip_file_t* file_;
+    const std::string name_;
+    const uint64_t maxBytes_;
+    std::array<std::vector<char>, kSlots> slots_;
+    std::array<size_t, kSlots> sizes_{};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    uint64_t filled_ = 0, released_ = 0;  // chunks inflated; chunks the caller is done with
+    bool holding_ = false;                // the caller holds chunk `released_`
+    bool done_ = false, stop_ = false;
+    std::exception_ptr error_;
+    std::thread thread_;
+};
+
 // Parts inside the package, by their path names.
 class Package {
 public:
@@ -74,8 +168,16 @@ public:
             throw SheetError("No se puede leer la parte " + name + " del libro: " + zip_error_strerror(error));
         }
         std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(file, zip_fclose);
+        if (inflatedSize(index) >= kAheadFrom) {
+            InflateAhead ahead(file, name, maxBytes);
+            for (std::string_view chunk = ahead.next(); !chunk.empty(); chunk = ahead.next()) {
+                std::memcpy(buffer(chunk.size()), chunk.data(), chunk.size());
+                sink(chunk.size());
+            }
+            return;
+        }
         uint64_t total = 0;
-        const size_t chunk = 256 * 1024;
+        const size_t chunk = InflateAhead::kChunk;
         while (true) {
             char* into = buffer(chunk);
             zip_int64_t n = zip_fread(file, into, chunk);
@@ -88,8 +190,20 @@ public:
     }
 
 private:
+    // Parts the directory declares at least this large are inflated ahead: below it a
+    // thread is not worth its start.
+    static constexpr uint64_t kAheadFrom = 4u << 20;
+
     zip_int64_t locate(const std::string& name) const {
         return zip_name_locate(archive_, name.c_str(), ZIP_FL_NOCASE);
+    }
+    // The size the directory declares (only a hint: the bounds count what comes out).
+    uint64_t inflatedSize(zip_int64_t index) const {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            return 0;
+        return stat.size;
     }
     zip_t* archive_;
 };

@@ -253,11 +253,10 @@ private:
     std::map<std::int64_t, bool> packagingRoles_;  // ES_CLAVE_EMPAQUE as this run sees it
 };
 
-// The download's role columns and the statement that reads one cell.
+// The download's role columns, and each article's first key in each role.
 struct RoleColumns {
     std::vector<std::int64_t> ids;
-    std::unique_ptr<db::Statement> firstKey;
-    db::Transaction* transaction = nullptr;
+    std::map<std::pair<std::int64_t, std::int64_t>, std::string> firstKeys;  // by article and role, as cells
 };
 
 }  // namespace
@@ -281,11 +280,16 @@ DownloadResult downloadArticleKeys(Tdm& dm, UserPort& port) {
             headers.push_back(fdOtroQry.asString("NOMBRE"));
             roles->ids.push_back(fdOtroQry.asInt64("ROL_CLAVE_ART_ID"));
         }
-        roles->firstKey = std::make_unique<db::Statement>(dm.fdConexion,
-                                                          "select c.clave_articulo from claves_articulos c "
-                                                          "where c.articulo_id = :articulo_id "
-                                                          "and c.rol_clave_art_id = :rol_id");
-        roles->transaction = &fdOtroTrans;
+        // Every key read in one pass instead of one lookup per article and role (a round
+        // trip each over a network). The engine visits a table's records in storage order
+        // both in a scan and in a lookup by article and role (it walks the index's records
+        // in that order), so the first key met for an article and role is the one such a
+        // lookup gives first.
+        db::Statement keys(dm.fdConexion, "SELECT ARTICULO_ID, ROL_CLAVE_ART_ID, CLAVE_ARTICULO FROM CLAVES_ARTICULOS");
+        keys.open(fdOtroTrans);
+        while (keys.fetch())
+            roles->firstKeys.try_emplace({keys.asInt64("ARTICULO_ID"), keys.asInt64("ROL_CLAVE_ART_ID")},
+                                         keyCell(keys, "CLAVE_ARTICULO"));
     };
     // The article's name, then per role "'" + its first key in that role ("'" alone when
     // it has none): the apostrophe keeps a key such as 00123 as text.
@@ -294,11 +298,9 @@ DownloadResult downloadArticleKeys(Tdm& dm, UserPort& port) {
         texts.reserve(roles->ids.size() + 1);
         texts.push_back(cell(article, "NOMBRE"));
         const std::int64_t id = article.asInt64("ARTICULO_ID");
-        db::Statement& fdOtroQryB = *roles->firstKey;
         for (std::int64_t role : roles->ids) {
-            fdOtroQryB.set("articulo_id", id).set("rol_id", role);
-            texts.push_back(fdOtroQryB.openFirst(*roles->transaction) ? keyCell(fdOtroQryB, "clave_articulo") : "'");
-            fdOtroQryB.close();
+            auto found = roles->firstKeys.find({id, role});
+            texts.push_back(found != roles->firstKeys.end() ? found->second : "'");
         }
         return texts;
     };

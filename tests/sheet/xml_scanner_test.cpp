@@ -377,4 +377,79 @@ TEST(ScannerWorkbook, CellErrorsKeepExpatsTextAndLine) {
     }
 }
 
+// A sheet part of several megabytes, read by the reader in its fast way (inflated on a
+// second thread while the scanner parses): it must read, give up and fail exactly as the
+// plain reading in one thread does, wherever in the part that happens.
+std::string LargeSheetRows(int rows) {
+    std::string xml;
+    xml.reserve(static_cast<size_t>(rows) * 130);
+    for (int r = 1; r <= rows; ++r) {
+        const std::string n = std::to_string(r);
+        xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + std::to_string(r % 3) + "</v></c><c r=\"B" + n +
+               "\"><v>" + n + ".25</v></c><c r=\"C" + n + "\" t=\"inlineStr\"><is><t>texto &amp; " + n +
+               "</t></is></c></row>";
+    }
+    return xml;
+}
+
+TEST(ScannerWorkbook, LargePartsReadAndFailAsInOneThread) {
+    const std::string rows = LargeSheetRows(40000);
+    ASSERT_GT(rows.size(), 4u << 20);  // what the reader inflates ahead
+    const std::string shared = std::string("<sst xmlns=\"") + kMain + "\"><si><t>a</t></si><si><t>b</t></si><si><t>c</t></si></sst>";
+    auto zipOf = [&](const std::string& sheet) {
+        XlsxParts parts;
+        parts.sheet = sheet;
+        parts.sharedStrings = shared;
+        return ZipBytes(MakeXlsx(parts));
+    };
+    auto failure = [](const std::string& zip, SheetParser parser, const ReadLimits& limits = {}) {
+        try {
+            ReadXlsxMemoryWith(zip.data(), zip.size(), limits, parser);
+        } catch (const SheetError& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+
+    const std::string whole = zipOf(SheetXml(rows));
+    {
+        SheetCells sheet = ReadXlsxMemory(whole.data(), whole.size());
+        EXPECT_EQ(sheet.cellCount(), 120000u);
+        EXPECT_EQ(sheet.cellText(40000, 2, Regional::from(".", "dd/MM/yyyy")), "texto & 40000");
+        ExpectSameReadings(whole, "whole");
+    }
+    // Left to expat near the end of the part, after the scanner took megabytes of it.
+    ExpectSameReadings(zipOf(SheetXml(rows + "<?velmora prueba?>")), "instruction at the end", false);
+
+    struct Broken {
+        const char* what;
+        std::string zip;
+        ReadLimits limits;
+        std::string expected;  // how the text begins (besides failing as expat alone does)
+    };
+    ReadLimits small;
+    small.maxSheetBytes = 2u << 20;
+    std::string damaged = whole;
+    {
+        // The sheet is the package's first entry: damage the middle of its compressed data.
+        const auto byte = [&](size_t at) { return static_cast<size_t>(static_cast<unsigned char>(damaged[at])); };
+        const size_t compressed = byte(18) | byte(19) << 8 | byte(20) << 16 | byte(21) << 24;
+        const size_t data = 30 + (byte(26) | byte(27) << 8) + (byte(28) | byte(29) << 8);
+        ASSERT_GT(compressed, 1000u);
+        for (size_t i = 0; i < 64; ++i) damaged[data + compressed / 2 + i] ^= 0x5A;
+    }
+    const Broken cases[] = {
+        {"not well formed near the end", zipOf(SheetXml(rows + "<row><c></row>")), {}, ""},
+        {"over the size bound", whole, small, "La parte xl/worksheets/sheet1.xml del libro excede el tamaño admitido"},
+        {"damaged compressed data", damaged, {}, "El libro está dañado (parte xl/worksheets/sheet1.xml"},
+    };
+    for (const Broken& c : cases) {
+        const std::string automatic = failure(c.zip, SheetParser::Automatic, c.limits);
+        const std::string expat = failure(c.zip, SheetParser::Expat, c.limits);
+        ASSERT_FALSE(automatic.empty()) << c.what;
+        EXPECT_TRUE(SameFailure(automatic, expat)) << c.what << ": " << automatic << "\n" << expat;
+        if (!c.expected.empty()) EXPECT_EQ(automatic.substr(0, c.expected.size()), c.expected) << c.what;
+    }
+}
+
 }  // namespace
