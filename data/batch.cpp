@@ -2,6 +2,8 @@
 
 #include "data/latin1.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <utility>
 
@@ -10,6 +12,7 @@ namespace velmora::db {
 namespace {
 
 thread_local int currentRow = 0;
+std::atomic<std::uint64_t> queueRanks{0};
 
 // Firebird 3 takes a message of up to 64 KB; through the object API a statement's text may
 // be far longer than the old API's 64 KB. A block stays well under both, and a block size
@@ -306,7 +309,13 @@ void Statement::queue(Transaction& transaction) {
     transaction.handle();  // an inactive transaction fails here, as execute() would
     Batch& b = *impl.batch;
     b.transaction = &transaction;
-    if (b.rows.empty()) queued.statements.push_back(&impl);
+    if (b.rank == 0) b.rank = ++queueRanks;
+    if (b.rows.empty())
+        queued.statements.insert(std::upper_bound(queued.statements.begin(), queued.statements.end(), b.rank,
+                                                  [](std::uint64_t rank, const Impl* other) {
+                                                      return rank < other->batch->rank;
+                                                  }),
+                                 &impl);
     b.rows.push_back({encodeRow(impl.input), currentRow});
     affected_ = 1;
     if (b.rows.size() >= b.largest) sendQueued(queued, nullptr);

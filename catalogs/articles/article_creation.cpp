@@ -491,10 +491,12 @@ std::int64_t ArticleCreation::create(NewArticle& a, LoadLog& log) {
         if (!a.alternateKey.empty()) storedKeys_.add(a.alternateKey, article);
     }
 
-    r.keys.add({dm_.nextCatalogId(transaction_), article, a.principalKey, kPrincipalKeyRole}, r.writing, transaction_);
-    if (!a.alternateKey.empty() && a.alternateKey != a.principalKey)
-        r.keys.add({dm_.nextCatalogId(transaction_), article, a.alternateKey, kAlternateKeyRole}, r.writing,
-                   transaction_);
+    a.principalKeyId = dm_.nextCatalogId(transaction_);
+    r.keys.add({a.principalKeyId, article, a.principalKey, kPrincipalKeyRole}, r.writing, transaction_);
+    if (!a.alternateKey.empty() && a.alternateKey != a.principalKey) {
+        a.alternateKeyId = dm_.nextCatalogId(transaction_);
+        r.keys.add({a.alternateKeyId, article, a.alternateKey, kAlternateKeyRole}, r.writing, transaction_);
+    }
 
     r.taxes.add({dm_.nextCatalogId(transaction_), article, a.tax.id}, r.writing, transaction_);
 

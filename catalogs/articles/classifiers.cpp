@@ -41,6 +41,7 @@ public:
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;
+        idBlocks_.emplace(dm_);
         q_ = std::make_unique<ClassifierQueries>(dm_, transaction, ClassifierInsert::WithoutLabelerFlag);
         deleteValues_ = std::make_unique<db::Statement>(dm_.fdConexion, kDeleteValues);
         created_.clear();
@@ -70,13 +71,14 @@ public:
         }
 
         if (q_->findValue(classifier, value) != 0) return log.ignored(n, "EL VALOR YA EXISTE EN ESTE CLASIFICADOR.");
-        q_->createValue(classifier, value);
+        q_->createValue(classifier, value, true);  // no article is given it here
     }
 
 private:
     Tdm& dm_;
     const ClassifierLoadOptions options_;
     db::Transaction* transaction_ = nullptr;
+    std::optional<IdBlocks> idBlocks_;
     std::unique_ptr<ClassifierQueries> q_;
     std::unique_ptr<db::Statement> deleteValues_;
     std::unordered_set<std::int64_t> created_;  // classifiers this run created: they take every value

@@ -63,6 +63,9 @@ struct CityResolution::Statements {
     db::Statement cityInState, stateInCountry;
     Lookup fdPaises;
     db::Statement insertCountry, insertState, insertCity;
+    // Rows repeat the same few places: each city and state, and each country, asked once.
+    RememberedAnswers<std::optional<Result>> cities;
+    RememberedAnswers<std::int64_t> countries;  // 0: none
 };
 
 CityResolution::CityResolution(Tdm& dm, db::Transaction& transaction)
@@ -71,6 +74,14 @@ CityResolution::CityResolution(Tdm& dm, db::Transaction& transaction)
 CityResolution::~CityResolution() = default;
 
 std::optional<CityResolution::Result> CityResolution::storedCity(const std::string& city, const std::string& state) {
+    return q_->cities.get(placeKey(city, state), [&] { return readCity(city, state); });
+}
+
+std::string CityResolution::placeKey(const std::string& city, const std::string& state) {
+    return city + '\0' + state;  // no cell holds a NUL
+}
+
+std::optional<CityResolution::Result> CityResolution::readCity(const std::string& city, const std::string& state) {
     q_->cityInState.set("c_nombre", city).set("c_estado", state);
     std::optional<Result> found;
     if (q_->cityInState.openFirst(transaction_)) {
@@ -99,9 +110,12 @@ std::optional<std::int64_t> CityResolution::storedState(const std::string& state
 // The country by its name, or a new one. A name or abbreviation longer than its column is
 // refused by the database and ends the run.
 std::int64_t CityResolution::countryFor(const std::string& country, const std::string& abbreviation, LoadLog& log) {
-    if (std::int64_t id = q_->fdPaises.id(transaction_, country, "PAIS_ID")) return id;
+    if (std::int64_t id =
+            q_->countries.get(country, [&] { return q_->fdPaises.id(transaction_, country, "PAIS_ID"); }))
+        return id;
     const std::int64_t id = dm_.nextCatalogId(transaction_);
     q_->insertCountry.set("PAIS_ID", id).set("NOMBRE", country).set("NOMBRE_ABREV", abbreviation).execute(transaction_);
+    q_->countries.stored(country, id);
     log.add("NUEVO PAIS\t" + country);
     return id;
 }
@@ -136,7 +150,9 @@ CityResolution::Result CityResolution::resolve(const CityRequest& request, LoadL
     const std::int64_t cityId = dm_.nextCatalogId(transaction_);
     q_->insertCity.set("CIUDAD_ID", cityId).set("NOMBRE", city).set("ESTADO_ID", *stateId).execute(transaction_);
     log.add("NUEVA CIUDAD\t" + city);
-    return Result{cityId, *stateId, countryId};
+    const Result created{cityId, *stateId, countryId};
+    q_->cities.stored(placeKey(city, state), created);
+    return created;
 }
 
 }  // namespace velmora::partners

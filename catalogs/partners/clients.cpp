@@ -105,6 +105,7 @@ struct NamedCatalog {
     Lookup lookup;
     const char* keyColumn;
     db::Statement add;  // :ID and :NOMBRE
+    RememberedAnswers<std::int64_t> ids;  // by the cut name; 0: none
 };
 
 // The commission policy of new sellers or collectors: the first one stored, or a
@@ -158,13 +159,8 @@ struct ClientStatements {
           collector(c, "select * from COBRADORES \r\nwhere nombre = :c_nombre", "c_nombre", kCollectorName),
           addCollector(c, "INSERT INTO COBRADORES (COBRADOR_ID, POLITICA_COMIS_COB_ID, NOMBRE, OCULTO) "
                           "VALUES (:ID, :POLITICA, :NOMBRE, 'N')"),
-          principalKey(c, "SELECT * FROM CLAVES_CLIENTES WHERE CLAVE_CLIENTE = :CLAVE_CLIENTE", "CLAVE_CLIENTE",
-                       kKeyWidth),
-          alternateKey(c, "SELECT * FROM CLAVES_CLIENTES \r\nWHERE CLAVE_CLIENTE = :CLAVE_CLIENTE", "CLAVE_CLIENTE",
-                       kKeyWidth),
           localCurrency(c, "SELECT FIRST 1 * FROM MONEDAS \r\nWHERE ES_MONEDA_LOCAL = 'S'"),
           anyCurrency(c, "SELECT FIRST 1 * FROM MONEDAS"),
-          client(c, "SELECT * FROM CLIENTES WHERE NOMBRE = :NOMBRE", "NOMBRE", kClientName),
           insertClient(c, "INSERT INTO CLIENTES (CLIENTE_ID, NOMBRE, CONTACTO1, CONTACTO2, DIFERIR_CFDI_COBROS, "
                           "COBRAR_IMPUESTOS, RETIENE_IMPUESTOS, SUJETO_IEPS, GENERAR_INTERESES, EMITIR_EDOCTA, "
                           "LIMITE_CREDITO, MONEDA_ID, COND_PAGO_ID, TIPO_CLIENTE_ID, ZONA_CLIENTE_ID, COBRADOR_ID, "
@@ -218,9 +214,7 @@ struct ClientStatements {
     CommissionPolicy collectorPolicy;
     Lookup collector;
     db::Statement addCollector;
-    Lookup principalKey, alternateKey;
     db::Statement localCurrency, anyCurrency;
-    Lookup client;
     db::Statement insertClient, updateClient;
     db::Statement principalAddress, insertAddress, updateFiscalAddress, updateAddress;
     db::Statement principalKeyOf, alternateKeyOf, insertKey, updateKey;
@@ -253,9 +247,14 @@ public:
 
     void begin(db::Transaction& transaction) override {
         tr_ = &transaction;
+        idBlocks_.emplace(dm_);
         q_ = std::make_unique<ClientStatements>(dm_.fdConexion);
         cities_ = std::make_unique<CityResolution>(dm_, transaction);
         currency_.reset();
+        sellers_ = {};
+        collectors_ = {};
+        names_.emplace("SELECT NOMBRE, CLIENTE_ID FROM CLIENTES", kClientName);
+        keys_.emplace("SELECT CLAVE_CLIENTE, CLIENTE_ID FROM CLAVES_CLIENTES", kKeyWidth);
     }
 
     void row(const Row& r, LoadLog& log) override {
@@ -285,12 +284,18 @@ public:
         if (!mayWrite(r, named, *keys, log)) return;
 
         const std::int64_t client = named ? *named : dm_.nextCatalogId(*tr_);
-        db::Statement& write = named ? q_->updateClient : q_->insertClient;
-        bindClient(write, r, name, ids, currency).set("CLIENTE_ID", client).execute(*tr_);
-        writeAddress(client, r, ids, log);
-        writeKey(client, q_->principalKeyOf, keys->principal, kPrincipalKeyRole);
+        if (named) {
+            bindClient(q_->updateClient, r, name, ids, currency).set("CLIENTE_ID", client).execute(*tr_);
+        } else {
+            bindClient(q_->insertClient, r, name, ids, currency).set("CLIENTE_ID", client).queue(*tr_);
+            names_->add(name, client);
+        }
+        // A client new to the run has no address or keys yet (the tables' triggers only give keys).
+        const bool stored = named.has_value();
+        writeAddress(client, stored, r, ids, log);
+        writeKey(client, stored, q_->principalKeyOf, keys->principal, kPrincipalKeyRole);
         if (!keys->alternate.empty() && keys->alternate != keys->principal)
-            writeKey(client, q_->alternateKeyOf, keys->alternate, kAlternateKeyRole);
+            writeKey(client, stored, q_->alternateKeyOf, keys->alternate, kAlternateKeyRole);
     }
 
     void complete(RunSteps& steps) override {
@@ -321,19 +326,23 @@ private:
     std::int64_t catalogId(NamedCatalog& catalog, const std::string& cell, const char* alert, const char* newLine,
                            LoadLog& log) {
         const std::string name = cutWithAlert(cell, kCatalogName, alert, log);
-        if (std::int64_t id = catalog.lookup.id(*tr_, name, catalog.keyColumn)) return id;
+        if (std::int64_t id = catalog.ids.get(name, [&] { return catalog.lookup.id(*tr_, name, catalog.keyColumn); }))
+            return id;
         const std::int64_t id = dm_.nextCatalogId(*tr_);
+        // At once: the clients queued so far may name it.
         catalog.add.set("ID", id).set("NOMBRE", name).execute(*tr_);
+        catalog.ids.stored(name, id);
         log.add(newLine + name);
         return id;
     }
 
     std::int64_t sellerId(const std::string& cell, LoadLog& log) {
         const std::string name = cutWithAlert(cell, kCatalogName, "VENDEDOR SE MODIFICO POR EXCEDER NUM CARACTERES", log);
-        if (std::int64_t id = q_->seller.id(*tr_, name, "VENDEDOR_ID")) return id;
+        if (std::int64_t id = sellers_.get(name, [&] { return q_->seller.id(*tr_, name, "VENDEDOR_ID"); })) return id;
         const std::int64_t policy = q_->sellerPolicy.id(*tr_, log);
         const std::int64_t id = dm_.nextCatalogId(*tr_);
         q_->addSeller.set("ID", id).set("POLITICA", policy).set("NOMBRE", name).execute(*tr_);
+        sellers_.stored(name, id);
         log.add("NUEVO_VENDEDOR\t" + name);
         return id;
     }
@@ -341,31 +350,28 @@ private:
     std::int64_t collectorId(const std::string& cell, LoadLog& log) {
         const std::string name =
             cutWithAlert(cell, kCollectorName, "COBRADOR SE MODIFICO POR EXCEDER NUM CARACTERES", log);
-        if (std::int64_t id = q_->collector.id(*tr_, name, "COBRADOR_ID")) return id;
+        if (std::int64_t id = collectors_.get(name, [&] { return q_->collector.id(*tr_, name, "COBRADOR_ID"); }))
+            return id;
         const std::int64_t policy = q_->collectorPolicy.id(*tr_, log);
         const std::int64_t id = dm_.nextCatalogId(*tr_);
         q_->addCollector.set("ID", id).set("POLITICA", policy).set("NOMBRE", name).execute(*tr_);
+        collectors_.stored(name, id);
         log.add("NUEVO_COBRADORES\t" + name);
         return id;
     }
 
-    std::optional<std::int64_t> keyOwner(Lookup& lookup, const std::string& key) {
-        std::optional<std::int64_t> owner;
-        if (lookup.find(*tr_, key)) owner = lookup.query().asInt64("CLIENTE_ID");
-        lookup.close();
-        return owner;
-    }
+    std::optional<std::int64_t> keyOwner(const std::string& key) { return keys_->find(dm_.fdConexion, *tr_, key); }
 
     // The row's keys; load mode rejects a key already stored. Nothing when rejected.
     std::optional<RowKeys> rowKeys(const Row& r, LoadLog& log) {
         RowKeys keys;
         keys.principal = cutWithAlert(r[A], kKeyWidth, "CLAVE DEL CLIENTE SE MODIFICO POR EXCEDER NUM CARACTERES", log);
-        keys.principalOwner = keyOwner(q_->principalKey, keys.principal);
+        keys.principalOwner = keyOwner(keys.principal);
         if (keys.principalOwner && !updating()) return reject(r, log, "CLAVE PRINCIPAL EXISTE"), std::nullopt;
         if (!r[B].empty()) {
             keys.alternate =
                 cutWithAlert(r[B], kKeyWidth, "CLAVE ALTERNA DEL CLIENTE SE MODIFICO POR EXCEDER NUM CARACTERES", log);
-            keys.alternateOwner = keyOwner(q_->alternateKey, keys.alternate);
+            keys.alternateOwner = keyOwner(keys.alternate);
             if (keys.alternateOwner && !updating()) return reject(r, log, "CLAVE ALTERNA EXISTE"), std::nullopt;
         }
         return keys;
@@ -396,12 +402,7 @@ private:
         return *currency_;
     }
 
-    std::optional<std::int64_t> clientNamed(const std::string& name) {
-        std::optional<std::int64_t> id;
-        if (q_->client.find(*tr_, name)) id = q_->client.query().asInt64("CLIENTE_ID");
-        q_->client.close();
-        return id;
-    }
+    std::optional<std::int64_t> clientNamed(const std::string& name) { return names_->find(dm_.fdConexion, *tr_, name); }
 
     // Whether the row may be written for the client of that name (or a new one).
     bool mayWrite(const Row& r, std::optional<std::int64_t> named, const RowKeys& keys, LoadLog& log) const {
@@ -451,9 +452,9 @@ private:
         return sheet::Izquierda(r[column], static_cast<int>(width));
     }
 
-    // DIR_CLI_ID of the client's principal address (update mode only); nothing for a new one.
-    std::optional<std::int64_t> storedAddress(std::int64_t client) {
-        if (!updating()) return std::nullopt;
+    // DIR_CLI_ID of the principal address of a stored client (update mode only).
+    std::optional<std::int64_t> storedAddress(std::int64_t client, bool storedClient) {
+        if (!updating() || !storedClient) return std::nullopt;
         q_->principalAddress.set("CLIENTE_ID", client);
         std::optional<std::int64_t> id;
         if (q_->principalAddress.openFirst(*tr_)) id = q_->principalAddress.asInt64("DIR_CLI_ID");
@@ -461,8 +462,8 @@ private:
         return id;
     }
 
-    void writeAddress(std::int64_t client, const Row& r, const RowIds& ids, LoadLog& log) {
-        const std::optional<std::int64_t> stored = storedAddress(client);
+    void writeAddress(std::int64_t client, bool storedClient, const Row& r, const RowIds& ids, LoadLog& log) {
+        const std::optional<std::int64_t> stored = storedAddress(client, storedClient);
         const bool street = !r[S].empty();
         db::Statement& s = !stored ? q_->insertAddress : street ? q_->updateAddress : q_->updateFiscalAddress;
         s.set("DIR_CLI_ID", stored ? *stored : dm_.nextCatalogId(*tr_))
@@ -479,7 +480,17 @@ private:
             // Only the fiscal fields: a new address leaves the rest empty, a stored one keeps it.
             if (!stored) bindNoStreet(s);
         }
-        s.execute(*tr_);
+        send(s, storedClient);
+    }
+
+    // The rows of a new client wait and go in batches, parents first (the client, then its
+    // address and keys: the order they were first queued in). A stored client's rows go at
+    // once, so that no address or key is ever queued before the first new client.
+    void send(db::Statement& s, bool storedClient) {
+        if (storedClient)
+            s.execute(*tr_);
+        else
+            s.queue(*tr_);
     }
 
     static void bindStreet(db::Statement& s, const Row& r, const RowIds& ids, LoadLog& log) {
@@ -512,22 +523,30 @@ private:
 
     // A key in its role: in update mode the client's stored key of that role changes,
     // otherwise a key row is added.
-    void writeKey(std::int64_t client, db::Statement& storedInRole, const std::string& key, int role) {
+    void writeKey(std::int64_t client, bool storedClient, db::Statement& storedInRole, const std::string& key,
+                  int role) {
         std::optional<std::int64_t> stored;
-        if (updating()) {
+        std::string before;
+        if (updating() && storedClient) {
             storedInRole.set("CLIENTE_ID", client);
-            if (storedInRole.openFirst(*tr_)) stored = storedInRole.asInt64("CLAVE_CLIENTE_ID");
+            if (storedInRole.openFirst(*tr_)) {
+                stored = storedInRole.asInt64("CLAVE_CLIENTE_ID");
+                before = storedInRole.asString("CLAVE_CLIENTE");
+            }
             storedInRole.close();
         }
         if (stored) {
             q_->updateKey.set("CLAVE_CLIENTE", key).set("CLAVE_CLIENTE_ID", *stored).execute(*tr_);
+            // A key rewritten to another text: the keys in memory no longer say who owns what.
+            if (before != key) keys_->forget();
             return;
         }
         q_->insertKey.set("CLAVE_CLIENTE_ID", dm_.nextCatalogId(*tr_))
             .set("CLAVE_CLIENTE", key)
             .set("CLIENTE_ID", client)
-            .set("ROL_CLAVE_CLI_ID", role)
-            .execute(*tr_);
+            .set("ROL_CLAVE_CLI_ID", role);
+        send(q_->insertKey, storedClient);
+        keys_->add(key, client);
     }
 
     Tdm& dm_;
@@ -537,6 +556,11 @@ private:
     std::unique_ptr<ClientStatements> q_;
     std::unique_ptr<CityResolution> cities_;
     std::optional<std::int64_t> currency_;
+    std::optional<IdBlocks> idBlocks_;
+    // Asked once per run and text; 0: none.
+    RememberedAnswers<std::int64_t> sellers_, collectors_;
+    // The names and keys the duplicate tests compare with, read once per run.
+    std::optional<StoredTexts> names_, keys_;
 };
 
 const char* kClientDownloadSql =
