@@ -13,6 +13,7 @@ namespace {
 
 thread_local int currentRow = 0;
 std::atomic<std::uint64_t> queueRanks{0};
+thread_local std::function<std::size_t()> queueMarks;
 
 // Firebird 3 takes a message of up to 64 KB; through the object API a statement's text may
 // be far longer than the old API's 64 KB. A block stays well under both, and a block size
@@ -211,7 +212,7 @@ void sendRowByRow(Statement::Impl& impl, std::size_t first, std::size_t count) {
             } catch (const Error&) {
                 // The refusal is what the person needs to see; the run ends rolled back.
             }
-            throw RowFailure(e.what(), b.rows[r].row);
+            throw RowFailure(e.what(), b.rows[r].row, b.rows[r].mark);
         }
     }
     impl.input.buffer = bound;
@@ -288,6 +289,8 @@ void dropQueued(Attachment::Queued& queued, Transaction& transaction) {
 
 void setCurrentRow(int row) { currentRow = row; }
 
+void setQueueMarks(std::function<std::size_t()> source) { queueMarks = std::move(source); }
+
 bool batchingEnabled() {
     const char* setting = std::getenv("VELMORA_LOTE");
     return !(setting && std::string_view(setting) == "0");
@@ -316,7 +319,7 @@ void Statement::queue(Transaction& transaction) {
                                                       return rank < other->batch->rank;
                                                   }),
                                  &impl);
-    b.rows.push_back({encodeRow(impl.input), currentRow});
+    b.rows.push_back({encodeRow(impl.input), currentRow, queueMarks ? queueMarks() : RowFailure::kNoMark});
     affected_ = 1;
     if (b.rows.size() >= b.largest) sendQueued(queued, nullptr);
 }

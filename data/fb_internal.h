@@ -190,6 +190,7 @@ std::string timeText(const Time& t);
 struct QueuedRow {
     std::string values;  // per parameter: a null flag, then its bytes (texts with their length)
     int row = 0;
+    std::size_t mark = 0;
 };
 
 // A prepared EXECUTE BLOCK of a number of rows of one statement.

@@ -6,6 +6,7 @@
 #include "sheet/values.h"
 
 #include <memory>
+#include <unordered_map>
 
 namespace velmora::articles {
 
@@ -57,6 +58,7 @@ public:
         valued_.emplace(kValuedArticles);
         currentValues_ = std::make_unique<db::Statement>(dm_.fdConexion, kCurrentValues);
         updateValue_ = std::make_unique<db::Statement>(dm_.fdConexion, kUpdateValue);
+        names_.clear();
     }
 
     void row(const Row& r, LoadLog& log) override {
@@ -64,6 +66,7 @@ public:
         const std::string line = "\tLINEA: " + std::to_string(n);
         name_ = cutToWidth(r[B], kArticleNameWidth, "CAMPO ARTICULO EXCEDE LOS CARACTERES, SE RECORTO A 200.", n, log);
         const std::string name = name_;
+        names_[n] = name_;
         const std::string classifierName = cutToWidth(
             r[C], kClassifierNameWidth, "CAMPO CLASIFICADOR EXCEDE LOS CARACTERES, SE RECORTO A 50.", n, log);
         const std::string value =
@@ -112,7 +115,11 @@ public:
         log.add("ACTUALIZADO\t" + name + line + "\tEL VALOR SE ACTUALIZO.");
     }
 
-    void fail(RunSteps& steps, const std::string& text) override { namedRowFailure(steps, name_, text); }
+    // A refused row may be found rows later, when its batch is sent: the line names that row.
+    void fail(RunSteps& steps, const std::string& text) override {
+        auto named = names_.find(steps.currentRow());
+        namedRowFailure(steps, named != names_.end() ? named->second : name_, text);
+    }
 
 private:
     Tdm& dm_;
@@ -124,6 +131,7 @@ private:
     // The articles with a value of a classifier, read once: only those need their values read.
     std::optional<StoredPairs> valued_;
     std::string name_;  // B of the row being handled, for the failure line
+    std::unordered_map<int, std::string> names_;  // B of each row handled, by row
 };
 
 }  // namespace

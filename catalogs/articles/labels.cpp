@@ -5,6 +5,7 @@
 #include "frame/row_checks.h"
 
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace velmora::articles {
@@ -59,6 +60,7 @@ public:
         carriesLabel_ = std::make_unique<db::Statement>(dm_.fdConexion, kCarriesLabel);
         removeLabel_ = std::make_unique<db::Statement>(dm_.fdConexion, kRemoveLabel);
         cleared_.clear();
+        names_.clear();
     }
 
     void row(const Row& r, LoadLog& log) override {
@@ -66,6 +68,7 @@ public:
         const std::string line = "\tLINEA: " + std::to_string(n);
         name_ = cutToWidth(r[B], kArticleNameWidth, "CAMPO ARTICULO EXCEDE LOS CARACTERES, SE RECORTO A 200.", n, log);
         const std::string name = name_;
+        names_[n] = name_;
         const std::string label =
             cutToWidth(r[C], kClassifierValueWidth, "CAMPO ETIQUETA EXCEDE LOS CARACTERES, SE RECORTO A 50.", n, log);
 
@@ -100,7 +103,11 @@ public:
         log.add("NUEVA ETIQUETA ASIGNADA\t" + name + line);
     }
 
-    void fail(RunSteps& steps, const std::string& text) override { namedRowFailure(steps, name_, text); }
+    // A refused row may be found rows later, when its batch is sent: the line names that row.
+    void fail(RunSteps& steps, const std::string& text) override {
+        auto named = names_.find(steps.currentRow());
+        namedRowFailure(steps, named != names_.end() ? named->second : name_, text);
+    }
 
 private:
     std::vector<std::int64_t> carriedLabelIds(std::int64_t article, std::int64_t classifier) {
@@ -130,6 +137,7 @@ private:
     std::optional<StoredPairs> labelled_;
     std::unordered_set<std::int64_t> cleared_;  // articles whose first row has passed
     std::string name_;                          // B of the row being handled, for the failure line
+    std::unordered_map<int, std::string> names_;  // B of each row handled, by row
 };
 
 }  // namespace
