@@ -64,8 +64,10 @@ std::int64_t ClassifierQueries::createClassifier(const std::string& name, const 
 
 std::int64_t ClassifierQueries::findValue(std::int64_t classifier, const std::string& value) {
     if (!values_.mayHold(dm_.fdConexion, transaction_, {std::to_string(classifier), value})) return 0;
-    fdClasificadorValor_.set("CLASIFICADOR_ID", classifier).set("VALOR", value);
-    return firstId(fdClasificadorValor_, transaction_, "VALOR_CLASIF_ID");
+    return valueIds_.get(std::to_string(classifier) + '\0' + value, [&] {
+        fdClasificadorValor_.set("CLASIFICADOR_ID", classifier).set("VALOR", value);
+        return firstId(fdClasificadorValor_, transaction_, "VALOR_CLASIF_ID");
+    });
 }
 
 std::int64_t ClassifierQueries::createValue(std::int64_t classifier, const std::string& value, bool queued) {
@@ -77,6 +79,7 @@ std::int64_t ClassifierQueries::createValue(std::int64_t classifier, const std::
     else
         insertValue_.execute(transaction_);
     values_.add({std::to_string(classifier), value});
+    valueIds_.stored(std::to_string(classifier) + '\0' + value, id);
     return id;
 }
 

@@ -46,6 +46,8 @@ public:
 
     // fdElemento: the article given the value; the row may wait and go in a batch.
     void assign(std::int64_t article, std::int64_t value);
+    // The run deleted values: the answers kept for them are dropped.
+    void valuesDeleted() { valueIds_ = {}; }
 
 private:
     Tdm& dm_;
@@ -58,6 +60,8 @@ private:
     // query (a classifier's values deleted meanwhile are still held, and the query says so).
     FoldedRows values_{"SELECT CAST(CLASIFICADOR_ID AS VARCHAR(20)), VALOR FROM CLASIFICADORES_CAT_VALORES",
                        kClassifierValueWidth};
+    // And each value the query was asked for, once: rows give the same few values.
+    RememberedAnswers<std::int64_t> valueIds_;  // 0: none
 };
 
 }  // namespace velmora::articles

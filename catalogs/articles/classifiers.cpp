@@ -65,8 +65,10 @@ public:
         } else if (!created_.count(classifier)) {
             // A classifier stored before the run: its old values go at most once, and
             // the add box decides whether it takes new ones.
-            if (options_.deleteValues && reset_.insert(classifier).second)
+            if (options_.deleteValues && reset_.insert(classifier).second) {
                 deleteValues_->set("CLASIFICADOR_ID", classifier).execute(*transaction_);
+                q_->valuesDeleted();
+            }
             if (!options_.addValues) return log.ignored(n, "EL CLASIFICADOR O ABREVIATURA YA EXISTE.");
         }
 
