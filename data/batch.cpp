@@ -296,6 +296,13 @@ bool batchingEnabled() {
     return !(setting && std::string_view(setting) == "0");
 }
 
+void Statement::takeQueuePlace() {
+    Impl& impl = *impl_;
+    if (!batchingEnabled()) return;
+    if (!impl.batch) impl.batch = describeBatch(impl, sql_);
+    if (impl.batch->usable && impl.batch->rank == 0) impl.batch->rank = ++queueRanks;
+}
+
 void Statement::queue(Transaction& transaction) {
     Impl& impl = *impl_;
     if (!batchingEnabled()) return execute(transaction);

@@ -69,7 +69,9 @@ struct CityResolution::Statements {
 };
 
 CityResolution::CityResolution(Tdm& dm, db::Transaction& transaction)
-    : dm_(dm), transaction_(transaction), q_(std::make_unique<Statements>(dm.fdConexion)) {}
+    : dm_(dm), transaction_(transaction), q_(std::make_unique<Statements>(dm.fdConexion)) {
+    for (db::Statement* insert : {&q_->insertCountry, &q_->insertState, &q_->insertCity}) insert->takeQueuePlace();
+}
 
 CityResolution::~CityResolution() = default;
 
@@ -114,7 +116,7 @@ std::int64_t CityResolution::countryFor(const std::string& country, const std::s
             q_->countries.get(country, [&] { return q_->fdPaises.id(transaction_, country, "PAIS_ID"); }))
         return id;
     const std::int64_t id = dm_.nextCatalogId(transaction_);
-    q_->insertCountry.set("PAIS_ID", id).set("NOMBRE", country).set("NOMBRE_ABREV", abbreviation).execute(transaction_);
+    q_->insertCountry.set("PAIS_ID", id).set("NOMBRE", country).set("NOMBRE_ABREV", abbreviation).queue(transaction_);
     q_->countries.stored(country, id);
     log.add("NUEVO PAIS\t" + country);
     return id;
@@ -144,11 +146,11 @@ CityResolution::Result CityResolution::resolve(const CityRequest& request, LoadL
             .set("NOMBRE", state)
             .set("NOMBRE_ABREV", abbreviation)
             .set("PAIS_ID", countryId)
-            .execute(transaction_);
+            .queue(transaction_);
         log.add("NUEVO ESTADO\t" + state);
     }
     const std::int64_t cityId = dm_.nextCatalogId(transaction_);
-    q_->insertCity.set("CIUDAD_ID", cityId).set("NOMBRE", city).set("ESTADO_ID", *stateId).execute(transaction_);
+    q_->insertCity.set("CIUDAD_ID", cityId).set("NOMBRE", city).set("ESTADO_ID", *stateId).queue(transaction_);
     log.add("NUEVA CIUDAD\t" + city);
     const Result created{cityId, *stateId, countryId};
     q_->cities.stored(placeKey(city, state), created);

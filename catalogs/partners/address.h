@@ -46,7 +46,9 @@ struct CityRequest {
 
 class CityResolution {
 public:
-    // Prepares the place statements once for the run.
+    // Prepares the place statements once for the run. New countries, states and cities wait
+    // in batches (db::Statement::queue), in that order: made before the statements of the
+    // rows that name them, it takes their places in the send order first.
     CityResolution(Tdm& dm, db::Transaction& transaction);
     ~CityResolution();
 

@@ -248,8 +248,14 @@ public:
     void begin(db::Transaction& transaction) override {
         tr_ = &transaction;
         idBlocks_.emplace(dm_);
-        q_ = std::make_unique<ClientStatements>(dm_.fdConexion);
         cities_ = std::make_unique<CityResolution>(dm_, transaction);
+        q_ = std::make_unique<ClientStatements>(dm_.fdConexion);
+        // Places (above) and catalogs before the clients that name them, clients before their
+        // addresses and keys: whatever a row creates may then wait in a batch.
+        for (db::Statement* parent : {&q_->terms.add, &q_->type.add, &q_->zone.add, &q_->sellerPolicy.insert,
+                                      &q_->addSeller, &q_->collectorPolicy.insert, &q_->addCollector})
+            parent->takeQueuePlace();
+        for (db::Statement* row : {&q_->insertClient, &q_->insertAddress, &q_->insertKey}) row->takeQueuePlace();
         currency_.reset();
         sellers_ = {};
         collectors_ = {};
@@ -329,8 +335,7 @@ private:
         if (std::int64_t id = catalog.ids.get(name, [&] { return catalog.lookup.id(*tr_, name, catalog.keyColumn); }))
             return id;
         const std::int64_t id = dm_.nextCatalogId(*tr_);
-        // At once: the clients queued so far may name it.
-        catalog.add.set("ID", id).set("NOMBRE", name).execute(*tr_);
+        catalog.add.set("ID", id).set("NOMBRE", name).queue(*tr_);
         catalog.ids.stored(name, id);
         log.add(newLine + name);
         return id;
@@ -341,7 +346,7 @@ private:
         if (std::int64_t id = sellers_.get(name, [&] { return q_->seller.id(*tr_, name, "VENDEDOR_ID"); })) return id;
         const std::int64_t policy = q_->sellerPolicy.id(*tr_, log);
         const std::int64_t id = dm_.nextCatalogId(*tr_);
-        q_->addSeller.set("ID", id).set("POLITICA", policy).set("NOMBRE", name).execute(*tr_);
+        q_->addSeller.set("ID", id).set("POLITICA", policy).set("NOMBRE", name).queue(*tr_);
         sellers_.stored(name, id);
         log.add("NUEVO_VENDEDOR\t" + name);
         return id;
@@ -354,7 +359,7 @@ private:
             return id;
         const std::int64_t policy = q_->collectorPolicy.id(*tr_, log);
         const std::int64_t id = dm_.nextCatalogId(*tr_);
-        q_->addCollector.set("ID", id).set("POLITICA", policy).set("NOMBRE", name).execute(*tr_);
+        q_->addCollector.set("ID", id).set("POLITICA", policy).set("NOMBRE", name).queue(*tr_);
         collectors_.stored(name, id);
         log.add("NUEVO_COBRADORES\t" + name);
         return id;
@@ -483,9 +488,8 @@ private:
         send(s, storedClient);
     }
 
-    // The rows of a new client wait and go in batches, parents first (the client, then its
-    // address and keys: the order they were first queued in). A stored client's rows go at
-    // once, so that no address or key is ever queued before the first new client.
+    // The rows of a new client wait and go in batches, after the client (their places in the
+    // send order were taken in begin()). A stored client's go at once.
     void send(db::Statement& s, bool storedClient) {
         if (storedClient)
             s.execute(*tr_);

@@ -136,8 +136,14 @@ public:
     void begin(db::Transaction& transaction) override {
         tr_ = &transaction;
         idBlocks_.emplace(dm_);
-        q_ = std::make_unique<SupplierStatements>(dm_.fdConexion);
         cities_ = std::make_unique<CityResolution>(dm_, transaction);
+        q_ = std::make_unique<SupplierStatements>(dm_.fdConexion);
+        // Places (above) and catalogs before the suppliers that name them, suppliers before
+        // their keys: whatever a row creates may then wait in a batch.
+        q_->addTerms.takeQueuePlace();
+        q_->addType.takeQueuePlace();
+        q_->insertSupplier.takeQueuePlace();
+        q_->insertKey.takeQueuePlace();
         terms_ = {};
         types_ = {};
         currencies_ = {};
@@ -243,8 +249,7 @@ private:
         const std::string name = cutWithAlert(cell, kCatalogName, alert, log);
         if (std::int64_t id = known.get(name, [&] { return lookup.id(*tr_, name, keyColumn); })) return id;
         const std::int64_t id = dm_.nextCatalogId(*tr_);
-        // At once: the suppliers queued so far may name it.
-        add.set("ID", id).set("NOMBRE", name).execute(*tr_);
+        add.set("ID", id).set("NOMBRE", name).queue(*tr_);
         known.stored(name, id);
         log.add(newLine + name);
         return id;
