@@ -65,7 +65,12 @@ struct CityResolution::Statements {
     db::Statement insertCountry, insertState, insertCity;
     // Rows repeat the same few places: each city and state, and each country, asked once.
     RememberedAnswers<std::optional<Result>> cities;
+    RememberedAnswers<std::optional<std::pair<std::int64_t, std::int64_t>>> states;  // state and country ids
     RememberedAnswers<std::int64_t> countries;  // 0: none
+    // Every city with its state's name, read once: a city not held surely is not stored, and
+    // a new city costs no question.
+    FoldedRows cityRows{"SELECT C.NOMBRE, E.NOMBRE FROM CIUDADES C JOIN ESTADOS E ON E.ESTADO_ID = C.ESTADO_ID",
+                        kPlaceNameWidth};
 };
 
 CityResolution::CityResolution(Tdm& dm, db::Transaction& transaction)
@@ -76,11 +81,12 @@ CityResolution::CityResolution(Tdm& dm, db::Transaction& transaction)
 CityResolution::~CityResolution() = default;
 
 std::optional<CityResolution::Result> CityResolution::storedCity(const std::string& city, const std::string& state) {
+    if (!q_->cityRows.mayHold(dm_.fdConexion, transaction_, {city, state})) return std::nullopt;
     return q_->cities.get(placeKey(city, state), [&] { return readCity(city, state); });
 }
 
-std::string CityResolution::placeKey(const std::string& city, const std::string& state) {
-    return city + '\0' + state;  // no cell holds a NUL
+std::string CityResolution::placeKey(const std::string& place, const std::string& within) {
+    return place + '\0' + within;  // no cell holds a NUL
 }
 
 std::optional<CityResolution::Result> CityResolution::readCity(const std::string& city, const std::string& state) {
@@ -99,14 +105,17 @@ std::optional<std::int64_t> CityResolution::storedState(const std::string& state
                                                         std::int64_t& countryId) {
     // A country name longer than its column names no stored country.
     if (!fitsColumn(country, kPlaceNameWidth)) return std::nullopt;
-    q_->stateInCountry.set("ESTADO", state).set("PAIS", country);
-    std::optional<std::int64_t> found;
-    if (q_->stateInCountry.openFirst(transaction_)) {
-        found = q_->stateInCountry.asInt64("ESTADO_ID");
-        countryId = q_->stateInCountry.asInt64("PAIS_ID");
-    }
-    q_->stateInCountry.close();
-    return found;
+    const auto found = q_->states.get(placeKey(state, country), [&] {
+        q_->stateInCountry.set("ESTADO", state).set("PAIS", country);
+        std::optional<std::pair<std::int64_t, std::int64_t>> ids;
+        if (q_->stateInCountry.openFirst(transaction_))
+            ids.emplace(q_->stateInCountry.asInt64("ESTADO_ID"), q_->stateInCountry.asInt64("PAIS_ID"));
+        q_->stateInCountry.close();
+        return ids;
+    });
+    if (!found) return std::nullopt;
+    countryId = found->second;
+    return found->first;
 }
 
 // The country by its name, or a new one. A name or abbreviation longer than its column is
@@ -147,6 +156,7 @@ CityResolution::Result CityResolution::resolve(const CityRequest& request, LoadL
             .set("NOMBRE_ABREV", abbreviation)
             .set("PAIS_ID", countryId)
             .queue(transaction_);
+        q_->states.stored(placeKey(state, request.country), std::pair(*stateId, countryId));
         log.add("NUEVO ESTADO\t" + state);
     }
     const std::int64_t cityId = dm_.nextCatalogId(transaction_);
@@ -154,6 +164,7 @@ CityResolution::Result CityResolution::resolve(const CityRequest& request, LoadL
     log.add("NUEVA CIUDAD\t" + city);
     const Result created{cityId, *stateId, countryId};
     q_->cities.stored(placeKey(city, state), created);
+    q_->cityRows.add({city, state});
     return created;
 }
 

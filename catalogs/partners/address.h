@@ -62,7 +62,7 @@ public:
 private:
     std::optional<Result> storedCity(const std::string& city, const std::string& state);
     std::optional<Result> readCity(const std::string& city, const std::string& state);
-    static std::string placeKey(const std::string& city, const std::string& state);
+    static std::string placeKey(const std::string& place, const std::string& within);
     std::optional<std::int64_t> storedState(const std::string& state, const std::string& country,
                                             std::int64_t& countryId);
     std::int64_t countryFor(const std::string& country, const std::string& abbreviation, LoadLog& log);

@@ -98,14 +98,13 @@ bool listed(const std::vector<std::string>& codes, const std::string& code) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-// A catalog found by its name or added with the next catalog key.
+// A catalog found by its name (compared exactly, as NOMBRE = :NOMBRE does) or added with
+// the next catalog key. The names are read once per run, with those the run adds.
 struct NamedCatalog {
-    NamedCatalog(db::Attachment& c, const char* select, std::size_t width, const char* key, const char* insert)
-        : lookup(c, select, "NOMBRE", width), keyColumn(key), add(c, insert) {}
-    Lookup lookup;
-    const char* keyColumn;
+    NamedCatalog(db::Attachment& c, const char* names, std::size_t width, const char* insert)
+        : names(names, width), add(c, insert) {}
+    StoredTexts names;  // the name, then its key
     db::Statement add;  // :ID and :NOMBRE
-    RememberedAnswers<std::int64_t> ids;  // by the cut name; 0: none
 };
 
 // The commission policy of new sellers or collectors: the first one stored, or a
@@ -133,12 +132,12 @@ struct CommissionPolicy {
 
 struct ClientStatements {
     explicit ClientStatements(db::Attachment& c)
-        : terms(c, "SELECT * FROM CONDICIONES_PAGO WHERE NOMBRE = :NOMBRE", kCatalogName, "COND_PAGO_ID",
+        : terms(c, "SELECT NOMBRE, COND_PAGO_ID FROM CONDICIONES_PAGO", kCatalogName,
                 "INSERT INTO CONDICIONES_PAGO (COND_PAGO_ID, NOMBRE, PCTJE_DSCTO_PPAG, OCULTO) "
                 "VALUES (:ID, :NOMBRE, 0, 'N')"),
-          type(c, "SELECT * FROM TIPOS_CLIENTES WHERE NOMBRE = :NOMBRE", kCatalogName, "TIPO_CLIENTE_ID",
+          type(c, "SELECT NOMBRE, TIPO_CLIENTE_ID FROM TIPOS_CLIENTES", kCatalogName,
                "INSERT INTO TIPOS_CLIENTES (TIPO_CLIENTE_ID, NOMBRE, OCULTO) VALUES (:ID, :NOMBRE, 'N')"),
-          zone(c, "SELECT * FROM ZONAS_CLIENTES WHERE NOMBRE = :NOMBRE", kCatalogName, "ZONA_CLIENTE_ID",
+          zone(c, "SELECT NOMBRE, ZONA_CLIENTE_ID FROM ZONAS_CLIENTES", kCatalogName,
                "INSERT INTO ZONAS_CLIENTES (ZONA_CLIENTE_ID, NOMBRE, OCULTO) VALUES (:ID, :NOMBRE, 'N')"),
           sellerPolicy(c,
                        "select FIRST 1 POLITICA_COMIS_VEN_ID \r\nfrom POLITICAS_COMISIONES_VENDEDORES",
@@ -146,7 +145,7 @@ struct ClientStatements {
                        "(POLITICA_COMIS_VEN_ID, NOMBRE, TIPO_CALCULO, COMISION, OCULTO) \r\n"
                        "VALUES (:POLITICA_ID, :NOMBRE, 'A', 0, 'N');",
                        "NUEVA_POL_COMISION_VEND\tSIN COMISION"),
-          seller(c, "SELECT * FROM VENDEDORES WHERE NOMBRE = :NOMBRE", "NOMBRE", kCatalogName),
+          seller("SELECT NOMBRE, VENDEDOR_ID FROM VENDEDORES", kCatalogName),
           addSeller(c, "INSERT INTO VENDEDORES (VENDEDOR_ID, POLITICA_COMIS_VEN_ID, NOMBRE, OCULTO) "
                        "VALUES (:ID, :POLITICA, :NOMBRE, 'N')"),
           collectorPolicy(c,
@@ -156,7 +155,7 @@ struct ClientStatements {
                           "PCTJE_EN_SALDO_XVEN, PCTJE_EN_SALDO_VENCIDO, OCULTO) \r\n"
                           "VALUES (:POLITICA_ID, :NOMBRE, 'G', 0, 0, 'N');",
                           "NUEVA_POL_COMISION_COB\tSIN COMISION"),
-          collector(c, "select * from COBRADORES \r\nwhere nombre = :c_nombre", "c_nombre", kCollectorName),
+          collector("SELECT NOMBRE, COBRADOR_ID FROM COBRADORES", kCollectorName),
           addCollector(c, "INSERT INTO COBRADORES (COBRADOR_ID, POLITICA_COMIS_COB_ID, NOMBRE, OCULTO) "
                           "VALUES (:ID, :POLITICA, :NOMBRE, 'N')"),
           localCurrency(c, "SELECT FIRST 1 * FROM MONEDAS \r\nWHERE ES_MONEDA_LOCAL = 'S'"),
@@ -209,10 +208,10 @@ struct ClientStatements {
 
     NamedCatalog terms, type, zone;
     CommissionPolicy sellerPolicy;
-    Lookup seller;
+    StoredTexts seller;  // names and keys, read once
     db::Statement addSeller;
     CommissionPolicy collectorPolicy;
-    Lookup collector;
+    StoredTexts collector;  // names and keys, read once
     db::Statement addCollector;
     db::Statement localCurrency, anyCurrency;
     db::Statement insertClient, updateClient;
@@ -257,8 +256,6 @@ public:
             parent->takeQueuePlace();
         for (db::Statement* row : {&q_->insertClient, &q_->insertAddress, &q_->insertKey}) row->takeQueuePlace();
         currency_.reset();
-        sellers_ = {};
-        collectors_ = {};
         names_.emplace("SELECT NOMBRE, CLIENTE_ID FROM CLIENTES", kClientName);
         keys_.emplace("SELECT CLAVE_CLIENTE, CLIENTE_ID FROM CLAVES_CLIENTES", kKeyWidth);
     }
@@ -332,22 +329,21 @@ private:
     std::int64_t catalogId(NamedCatalog& catalog, const std::string& cell, const char* alert, const char* newLine,
                            LoadLog& log) {
         const std::string name = cutWithAlert(cell, kCatalogName, alert, log);
-        if (std::int64_t id = catalog.ids.get(name, [&] { return catalog.lookup.id(*tr_, name, catalog.keyColumn); }))
-            return id;
+        if (auto id = catalog.names.find(dm_.fdConexion, *tr_, name)) return *id;
         const std::int64_t id = dm_.nextCatalogId(*tr_);
         catalog.add.set("ID", id).set("NOMBRE", name).queue(*tr_);
-        catalog.ids.stored(name, id);
+        catalog.names.add(name, id);
         log.add(newLine + name);
         return id;
     }
 
     std::int64_t sellerId(const std::string& cell, LoadLog& log) {
         const std::string name = cutWithAlert(cell, kCatalogName, "VENDEDOR SE MODIFICO POR EXCEDER NUM CARACTERES", log);
-        if (std::int64_t id = sellers_.get(name, [&] { return q_->seller.id(*tr_, name, "VENDEDOR_ID"); })) return id;
+        if (auto id = q_->seller.find(dm_.fdConexion, *tr_, name)) return *id;
         const std::int64_t policy = q_->sellerPolicy.id(*tr_, log);
         const std::int64_t id = dm_.nextCatalogId(*tr_);
         q_->addSeller.set("ID", id).set("POLITICA", policy).set("NOMBRE", name).queue(*tr_);
-        sellers_.stored(name, id);
+        q_->seller.add(name, id);
         log.add("NUEVO_VENDEDOR\t" + name);
         return id;
     }
@@ -355,12 +351,11 @@ private:
     std::int64_t collectorId(const std::string& cell, LoadLog& log) {
         const std::string name =
             cutWithAlert(cell, kCollectorName, "COBRADOR SE MODIFICO POR EXCEDER NUM CARACTERES", log);
-        if (std::int64_t id = collectors_.get(name, [&] { return q_->collector.id(*tr_, name, "COBRADOR_ID"); }))
-            return id;
+        if (auto id = q_->collector.find(dm_.fdConexion, *tr_, name)) return *id;
         const std::int64_t policy = q_->collectorPolicy.id(*tr_, log);
         const std::int64_t id = dm_.nextCatalogId(*tr_);
         q_->addCollector.set("ID", id).set("POLITICA", policy).set("NOMBRE", name).queue(*tr_);
-        collectors_.stored(name, id);
+        q_->collector.add(name, id);
         log.add("NUEVO_COBRADORES\t" + name);
         return id;
     }
@@ -561,8 +556,6 @@ private:
     std::unique_ptr<CityResolution> cities_;
     std::optional<std::int64_t> currency_;
     std::optional<IdBlocks> idBlocks_;
-    // Asked once per run and text; 0: none.
-    RememberedAnswers<std::int64_t> sellers_, collectors_;
     // The names and keys the duplicate tests compare with, read once per run.
     std::optional<StoredTexts> names_, keys_;
 };

@@ -89,10 +89,10 @@ bool suspended(const std::string& status) { return status == "R" || status == "S
 
 struct SupplierStatements {
     explicit SupplierStatements(db::Attachment& c)
-        : terms(c, "SELECT * FROM CONDICIONES_PAGO_CP WHERE NOMBRE = :NOMBRE", "NOMBRE", kCatalogName),
+        : terms("SELECT NOMBRE, COND_PAGO_ID FROM CONDICIONES_PAGO_CP", kCatalogName),
           addTerms(c, "INSERT INTO CONDICIONES_PAGO_CP (COND_PAGO_ID, NOMBRE, PCTJE_DSCTO_PPAG, DIAS_PPAG, OCULTO) "
                       "VALUES (:ID, :NOMBRE, 0, 0, 'N')"),
-          type(c, "SELECT * FROM TIPOS_PROV WHERE NOMBRE = :NOMBRE", "NOMBRE", kCatalogName),
+          type("SELECT NOMBRE, TIPO_PROV_ID FROM TIPOS_PROV", kCatalogName),
           addType(c, "INSERT INTO TIPOS_PROV (TIPO_PROV_ID, NOMBRE, OCULTO) VALUES (:ID, :NOMBRE, 'N')"),
           currencyByName(c, "SELECT * FROM MONEDAS WHERE NOMBRE = :NOMBRE", "NOMBRE", kCatalogNameWidth),
           currencyByKey(c,
@@ -113,9 +113,10 @@ struct SupplierStatements {
           insertKey(c, "INSERT INTO CLAVES_PROVEEDORES (CLAVE_PROV_ID, CLAVE_PROV, PROVEEDOR_ID, ROL_CLAVE_PROV_ID) "
                        "VALUES (:CLAVE_PROV_ID, :CLAVE_PROV, :PROVEEDOR_ID, :ROL_CLAVE_PROV_ID)") {}
 
-    Lookup terms;
+    // Names compared exactly (as NOMBRE = :NOMBRE does), read once per run with those it adds.
+    StoredTexts terms;
     db::Statement addTerms;
-    Lookup type;
+    StoredTexts type;
     db::Statement addType;
     Lookup currencyByName, currencyByKey;
     db::Statement insertSupplier, insertKey;
@@ -144,8 +145,6 @@ public:
         q_->addType.takeQueuePlace();
         q_->insertSupplier.takeQueuePlace();
         q_->insertKey.takeQueuePlace();
-        terms_ = {};
-        types_ = {};
         currencies_ = {};
         keys_.emplace("SELECT CLAVE_PROV, PROVEEDOR_ID FROM CLAVES_PROVEEDORES", kKeyWidth);
         names_.emplace("SELECT NOMBRE, PROVEEDOR_ID FROM PROVEEDORES", kSupplierName);
@@ -158,12 +157,12 @@ public:
         if (suspended(status) && (r[AH].empty() || r[AI].empty()))
             return log.ignored(r.number, "FALTA FECHA O CAUDAS DE SUSPENCION");
 
-        const std::int64_t terms = catalogId(q_->terms, q_->addTerms, terms_, "COND_PAGO_ID", r[J],
+        const std::int64_t terms = catalogId(q_->terms, q_->addTerms, r[J],
                                              "CONDICION DE PAGO SE MODIFICO POR EXCEDER NUM CARACTERES",
                                              "NUEVA_CONDICION_PAGO\t", log);
         std::optional<std::int64_t> type;
         if (!r[K].empty())
-            type = catalogId(q_->type, q_->addType, types_, "TIPO_PROV_ID", r[K],
+            type = catalogId(q_->type, q_->addType, r[K],
                              "TIPO DE PROVEEDOR SE MODIFICO POR EXCEDER NUM CARACTERES", "NUEVO_TIPO_PROVEEDOR\t", log);
         CityResolution::Result place;
         if (!r[W].empty()) {
@@ -243,14 +242,13 @@ private:
         return {date->year, date->month, date->day};
     }
 
-    std::int64_t catalogId(Lookup& lookup, db::Statement& add, RememberedAnswers<std::int64_t>& known,
-                           const char* keyColumn, const std::string& cell, const char* alert, const char* newLine,
-                           LoadLog& log) {
+    std::int64_t catalogId(StoredTexts& names, db::Statement& add, const std::string& cell, const char* alert,
+                           const char* newLine, LoadLog& log) {
         const std::string name = cutWithAlert(cell, kCatalogName, alert, log);
-        if (std::int64_t id = known.get(name, [&] { return lookup.id(*tr_, name, keyColumn); })) return id;
+        if (auto id = names.find(dm_.fdConexion, *tr_, name)) return *id;
         const std::int64_t id = dm_.nextCatalogId(*tr_);
         add.set("ID", id).set("NOMBRE", name).queue(*tr_);
-        known.stored(name, id);
+        names.add(name, id);
         log.add(newLine + name);
         return id;
     }
@@ -310,7 +308,6 @@ private:
     std::unique_ptr<SupplierStatements> q_;
     std::unique_ptr<CityResolution> cities_;
     std::optional<IdBlocks> idBlocks_;
-    RememberedAnswers<std::int64_t> terms_, types_;  // by the cut name; 0: none
     RememberedAnswers<std::optional<std::int64_t>> currencies_;  // by the cell; the load stores none
     // The keys and names the duplicate tests compare with, read once per run.
     std::optional<StoredTexts> keys_, names_;
