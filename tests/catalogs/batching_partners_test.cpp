@@ -31,7 +31,9 @@ Rows clientRows() {
     Rows rows;
     for (int i = 0; i < 150; ++i) {
         Cells c{{"A", i == 9 ? "C0001" : "CB-" + n(i)},
-                {"B", i % 7 == 0 ? "" : i % 11 == 0 ? "CB-" + n(i) : "CBA-" + n(i)},
+                {"B", i % 7 == 0    ? ""
+                      : i % 11 == 0 ? "CB-" + n(i)
+                                    : "CBA-" + n(i)},
                 {"C", i % 40 == 39 ? "Cliente lote 1" : "Cliente lote " + n(i)},
                 {"H", i % 3 == 0 ? "CONTADO" : "Plazo lote " + n(i % 3)},
                 {"I", i % 4 ? "Tipo lote " + n(i % 2) : ""},
@@ -65,8 +67,12 @@ Rows supplierRows() {
     for (int i = 0; i < 90; ++i) {
         Cells c{{"A", i % 30 == 29 ? "Proveedor lote 2" : "Proveedor lote " + n(i)},
                 {"B", i % 6 ? "PB-" + n(i) : ""},
-                {"C", i % 5 ? "PBA-" + n(i) : i == 10 ? "PB-7" : ""},
-                {"I", i % 9 == 4 ? "Yen" : i % 2 ? "MXN" : "Dólar estadounidense"},
+                {"C", i % 5     ? "PBA-" + n(i)
+                      : i == 10 ? "PB-7"
+                                : ""},
+                {"I", i % 9 == 4 ? "Yen"
+                      : i % 2    ? "MXN"
+                                 : "Dólar estadounidense"},
                 {"J", i % 3 ? "CONTADO" : "Plazo proveedor " + n(i % 2)},
                 {"K", i % 4 ? "NACIONAL" : "Tipo proveedor lote"},
                 {"Q", "Calle " + n(i)}};
@@ -78,18 +84,19 @@ Rows supplierRows() {
 
 Rows rfcRows() {
     Rows rows;
-    for (int i = 0; i < 70; ++i) rows.push_back({"LOT" + n(100000 + i) + "AB", "CONTRIBUYENTE LOTE " + n(i), "44100", "T"});
-    rows.push_back({"CNO061015QK8", "COMERCIALIZADORA DEL NORTE SA", "64010", "A"});  // stored: refreshed
-    rows.push_back({"LOT100003AB", "CONTRIBUYENTE LOTE TRES", "44200", "C"});         // added above, refreshed
+    for (int i = 0; i < 70; ++i)
+        rows.push_back({"LOT" + n(100000 + i) + "AB", "CONTRIBUYENTE LOTE " + n(i), "44100", "T"});
+    rows.push_back({"CNO061015QK8", "COMERCIALIZADORA DEL NORTE SA", "64010", "A"});    // stored: refreshed
+    rows.push_back({"LOT100003AB", "CONTRIBUYENTE LOTE TRES", "44200", "C"});           // added above, refreshed
     rows.push_back({"NUE010101AB", "DISTRIBUIDORA JALISCIENSE DE BEBIDAS", "1", "N"});  // a stored name
-    rows.push_back({"NUE020202AB", "CONTRIBUYENTE LOTE TRES", "2", "N"});              // a name the run wrote
-    rows.push_back({"NUE030303AB", "CONTRIBUYENTE LOTE 3", "3", "N"});                 // a name the run replaced
+    rows.push_back({"NUE020202AB", "CONTRIBUYENTE LOTE TRES", "2", "N"});               // a name the run wrote
+    rows.push_back({"NUE030303AB", "CONTRIBUYENTE LOTE 3", "3", "N"});                  // a name the run replaced
     return rows;
 }
 
 std::vector<std::string> kitRow(const std::string& key, const std::string& name, const Cells& changes) {
-    Cells base{{"A", key}, {"C", name}, {"D", "PAQUETE"}, {"E", "N"}, {"J", "A"}, {"N", "16"}, {"V", "ABA-001"},
-               {"W", "1"}};
+    Cells base{{"A", key}, {"C", name}, {"D", "PAQUETE"}, {"E", "N"},
+               {"J", "A"}, {"N", "16"}, {"V", "ABA-001"}, {"W", "1"}};
     return test::templateRow(31, base, changes);
 }
 
@@ -128,12 +135,13 @@ Rows classifierRows() {
 
 class PartnerBatchingTest : public test::BatchingTest {
 protected:
-        // Every load, in turn, into the company open in `dm`; the logs and messages they left.
-        std::vector<std::string> loadEveryKind() {
+    // Every load, in turn, into the company open in `dm`; the logs and messages they left.
+    std::vector<std::string> loadEveryKind() {
         std::vector<std::string> outcome;
         auto keep = [&](RunResult result) { test::BatchingTest::keep(outcome, result); };
         auto book = [&](const Rows& rows, const std::string& name) { return workbook(rows, name); };
-        keep(partners::loadClients(dm, port, log, {book(clientRows(), "clientes.xlsx"), false}, partners::ClientMode::Load));
+        keep(partners::loadClients(dm, port, log, {book(clientRows(), "clientes.xlsx"), false},
+                                   partners::ClientMode::Load));
         keep(partners::loadClients(dm, port, log, {book(clientUpdateRows(), "clientes2.xlsx"), false},
                                    partners::ClientMode::Update));
         keep(partners::loadSuppliers(dm, port, log, {book(supplierRows(), "proveedores.xlsx"), false}));
@@ -145,7 +153,8 @@ protected:
 
         Rows assignments, labels, satKeys, taxes;
         for (int i = 0; i < 90; ++i) {
-            assignments.push_back(byKey(articleKey(i), {i % 2 ? "Marca" : "Clas lote " + n(i % 3), "Valor " + n(i % 7)}));
+            assignments.push_back(
+                byKey(articleKey(i), {i % 2 ? "Marca" : "Clas lote " + n(i % 3), "Valor " + n(i % 7)}));
             labels.push_back(byKey(articleKey(i), {"Etiqueta " + n(i % 5)}));
             satKeys.push_back(byKey(articleKey(i), {"4311" + n(1000 + i)}));
             taxes.push_back(byKey(articleKey(i), {i % 2 ? "IEPS 8%" : "IVA 0%", ""}));
@@ -160,42 +169,38 @@ protected:
     }
 };
 
-
 TEST_F(PartnerBatchingTest, BatchedPartnerAndCatalogLoadsWriteWhatRowByRowLoadsWrite) {
-    expectBatchesWriteAsRowByRow(
-        [&] {
-            return loadEveryKind();
-        },
-        {
-            "SELECT * FROM CLIENTES ORDER BY CLIENTE_ID",
-            "SELECT * FROM DIRS_CLIENTES ORDER BY DIR_CLI_ID",
-            "SELECT * FROM CLAVES_CLIENTES ORDER BY CLAVE_CLIENTE_ID",
-            "SELECT * FROM CONDICIONES_PAGO ORDER BY COND_PAGO_ID",
-            "SELECT * FROM TIPOS_CLIENTES ORDER BY TIPO_CLIENTE_ID",
-            "SELECT * FROM ZONAS_CLIENTES ORDER BY ZONA_CLIENTE_ID",
-            "SELECT * FROM VENDEDORES ORDER BY VENDEDOR_ID",
-            "SELECT * FROM COBRADORES ORDER BY COBRADOR_ID",
-            "SELECT * FROM POLITICAS_COMISIONES_VENDEDORES ORDER BY POLITICA_COMIS_VEN_ID",
-            "SELECT * FROM POLITICAS_COMISIONES_COBRADORES ORDER BY POLITICA_COMIS_COB_ID",
-            "SELECT * FROM PAISES ORDER BY PAIS_ID",
-            "SELECT * FROM ESTADOS ORDER BY ESTADO_ID",
-            "SELECT * FROM CIUDADES ORDER BY CIUDAD_ID",
-            "SELECT * FROM PROVEEDORES ORDER BY PROVEEDOR_ID",
-            "SELECT * FROM CLAVES_PROVEEDORES ORDER BY CLAVE_PROV_ID",
-            "SELECT * FROM CONDICIONES_PAGO_CP ORDER BY COND_PAGO_ID",
-            "SELECT * FROM TIPOS_PROV ORDER BY TIPO_PROV_ID",
-            "SELECT * FROM RFCS_LCO ORDER BY RFC_LCO_ID",
-            "SELECT * FROM ARTICULOS ORDER BY ARTICULO_ID",
-            "SELECT * FROM CLAVES_ARTICULOS ORDER BY CLAVE_ARTICULO_ID",
-            "SELECT * FROM JUEGOS_DET ORDER BY JUEGO_DET_ID",
-            "SELECT * FROM PRECIOS_ARTICULOS ORDER BY PRECIO_ARTICULO_ID",
-            "SELECT * FROM IMPUESTOS_ARTICULOS ORDER BY IMPUESTO_ART_ID",
-            "SELECT * FROM DATOS_ADICIONALES ORDER BY DATOS_ADICIONALES_ID",
-            "SELECT * FROM LINEAS_ARTICULOS ORDER BY LINEA_ARTICULO_ID",
-            "SELECT * FROM CLASIFICADORES_CAT ORDER BY CLASIFICADOR_ID",
-            "SELECT * FROM CLASIFICADORES_CAT_VALORES ORDER BY VALOR_CLASIF_ID",
-            "SELECT * FROM ELEMENTOS_CAT_CLASIF ORDER BY ELEMENTO_ID, VALOR_CLASIF_ID",
-        });
+    expectBatchesWriteAsRowByRow([&] { return loadEveryKind(); },
+                                 {
+                                     "SELECT * FROM CLIENTES ORDER BY CLIENTE_ID",
+                                     "SELECT * FROM DIRS_CLIENTES ORDER BY DIR_CLI_ID",
+                                     "SELECT * FROM CLAVES_CLIENTES ORDER BY CLAVE_CLIENTE_ID",
+                                     "SELECT * FROM CONDICIONES_PAGO ORDER BY COND_PAGO_ID",
+                                     "SELECT * FROM TIPOS_CLIENTES ORDER BY TIPO_CLIENTE_ID",
+                                     "SELECT * FROM ZONAS_CLIENTES ORDER BY ZONA_CLIENTE_ID",
+                                     "SELECT * FROM VENDEDORES ORDER BY VENDEDOR_ID",
+                                     "SELECT * FROM COBRADORES ORDER BY COBRADOR_ID",
+                                     "SELECT * FROM POLITICAS_COMISIONES_VENDEDORES ORDER BY POLITICA_COMIS_VEN_ID",
+                                     "SELECT * FROM POLITICAS_COMISIONES_COBRADORES ORDER BY POLITICA_COMIS_COB_ID",
+                                     "SELECT * FROM PAISES ORDER BY PAIS_ID",
+                                     "SELECT * FROM ESTADOS ORDER BY ESTADO_ID",
+                                     "SELECT * FROM CIUDADES ORDER BY CIUDAD_ID",
+                                     "SELECT * FROM PROVEEDORES ORDER BY PROVEEDOR_ID",
+                                     "SELECT * FROM CLAVES_PROVEEDORES ORDER BY CLAVE_PROV_ID",
+                                     "SELECT * FROM CONDICIONES_PAGO_CP ORDER BY COND_PAGO_ID",
+                                     "SELECT * FROM TIPOS_PROV ORDER BY TIPO_PROV_ID",
+                                     "SELECT * FROM RFCS_LCO ORDER BY RFC_LCO_ID",
+                                     "SELECT * FROM ARTICULOS ORDER BY ARTICULO_ID",
+                                     "SELECT * FROM CLAVES_ARTICULOS ORDER BY CLAVE_ARTICULO_ID",
+                                     "SELECT * FROM JUEGOS_DET ORDER BY JUEGO_DET_ID",
+                                     "SELECT * FROM PRECIOS_ARTICULOS ORDER BY PRECIO_ARTICULO_ID",
+                                     "SELECT * FROM IMPUESTOS_ARTICULOS ORDER BY IMPUESTO_ART_ID",
+                                     "SELECT * FROM DATOS_ADICIONALES ORDER BY DATOS_ADICIONALES_ID",
+                                     "SELECT * FROM LINEAS_ARTICULOS ORDER BY LINEA_ARTICULO_ID",
+                                     "SELECT * FROM CLASIFICADORES_CAT ORDER BY CLASIFICADOR_ID",
+                                     "SELECT * FROM CLASIFICADORES_CAT_VALORES ORDER BY VALOR_CLASIF_ID",
+                                     "SELECT * FROM ELEMENTOS_CAT_CLASIF ORDER BY ELEMENTO_ID, VALOR_CLASIF_ID",
+                                 });
     // The loads did their work.
     EXPECT_GT(count("SELECT COUNT(*) FROM CLIENTES WHERE NOMBRE STARTING WITH 'Cliente lote'"), 100);
     EXPECT_GT(count("SELECT COUNT(*) FROM JUEGOS_DET J JOIN ARTICULOS A ON A.ARTICULO_ID = J.COMPONENTE_ID "
@@ -223,16 +228,31 @@ TEST_F(PartnerBatchingTest, PartnerAndCatalogRowsTakeFewRoundTripsThroughAServer
     };
     const Case cases[] = {
         {"clientes",
-         [&](const std::string& b) { return partners::loadClients(dm, port, log, {b, false}, partners::ClientMode::Load); },
+         [&](const std::string& b) {
+             return partners::loadClients(dm, port, log, {b, false}, partners::ClientMode::Load);
+         },
          [](int i) {
-             return test::clientRow({{"A", "CR-" + n(i)}, {"B", "CRA-" + n(i)}, {"C", "Cliente de red " + n(i)},
-                                     {"H", "Plazo " + n(i % 5)}, {"L", "Vendedor " + n(i % 5)}, {"S", "Calle"},
-                                     {"Y", "Ciudad " + n(i % 10)}, {"Z", "Jalisco"}, {"AB", "México"}});
+             return test::clientRow({{"A", "CR-" + n(i)},
+                                     {"B", "CRA-" + n(i)},
+                                     {"C", "Cliente de red " + n(i)},
+                                     {"H", "Plazo " + n(i % 5)},
+                                     {"L", "Vendedor " + n(i % 5)},
+                                     {"S", "Calle"},
+                                     {"Y", "Ciudad " + n(i % 10)},
+                                     {"Z", "Jalisco"},
+                                     {"AB", "México"}});
          }},
-        {"proveedores", [&](const std::string& b) { return partners::loadSuppliers(dm, port, log, {b, false}); },
+        {"proveedores",
+         [&](const std::string& b) {
+             return partners::loadSuppliers(dm, port, log, {b, false});
+         },
          [](int i) {
-             return test::supplierRow({{"A", "Proveedor de red " + n(i)}, {"B", "PR-" + n(i)}, {"C", "PRA-" + n(i)},
-                                       {"W", "Ciudad " + n(i % 10)}, {"X", "Jalisco"}, {"Z", "México"}});
+             return test::supplierRow({{"A", "Proveedor de red " + n(i)},
+                                       {"B", "PR-" + n(i)},
+                                       {"C", "PRA-" + n(i)},
+                                       {"W", "Ciudad " + n(i % 10)},
+                                       {"X", "Jalisco"},
+                                       {"Z", "México"}});
          }},
         {"juegos",
          [&](const std::string& b) {
@@ -240,8 +260,13 @@ TEST_F(PartnerBatchingTest, PartnerAndCatalogRowsTakeFewRoundTripsThroughAServer
              options.path = b;
              return articles::loadKits(dm, port, log, options);
          },
-         [](int i) { return kitRow("KR-" + n(i), "Kit de red " + n(i), {{"X", "BEB-001"}, {"Y", "2"}}); }},
-        {"etiquetas", [&](const std::string& b) { return articles::loadLabels(dm, port, log, {b, false}, {}); },
+         [](int i) {
+             return kitRow("KR-" + n(i), "Kit de red " + n(i), {{"X", "BEB-001"}, {"Y", "2"}});
+         }},
+        {"etiquetas",
+         [&](const std::string& b) {
+             return articles::loadLabels(dm, port, log, {b, false}, {});
+         },
          [](int i) { return byKey("KR-" + n(i), {"Etiqueta " + n(i % 5)}); }},
     };
     for (const Case& c : cases) {
