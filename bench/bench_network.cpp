@@ -4,16 +4,28 @@
 // time per row to the embedded load's.
 //
 //     . scripts/fbserver.sh; fbserver_start
-//     build/bench/bench_network [ROWS [SLOW_ROWS]]   # 20,000 rows; SLOW_ROWS for the 5 ms runs
+//     build/bench/bench_network [ROWS [SLOW_ROWS [LOAD]]]   # 20,000 rows; SLOW_ROWS for the 5 ms runs
+//
+// The partner and catalog loads run with at most 2,000 rows. LOAD runs only the loads whose
+// name holds that text (the article load still runs when a load needs its articles).
 //     fbserver_stop
 //
 // VELMORA_LOTE=0 in the environment measures the loads with batched inserts switched off.
 #include "catalogs/articles/article_keys.h"
 #include "catalogs/articles/article_master.h"
+#include "catalogs/articles/article_taxes.h"
+#include "catalogs/articles/classifier_assignment.h"
+#include "catalogs/articles/classifiers.h"
+#include "catalogs/articles/kits.h"
+#include "catalogs/articles/labels.h"
 #include "catalogs/articles/prices.h"
 #include "catalogs/articles/reorder.h"
 #include "catalogs/articles/sales_factors.h"
+#include "catalogs/articles/sat_keys.h"
+#include "catalogs/partners/clients.h"
 #include "catalogs/partners/places.h"
+#include "catalogs/partners/rfc_lco.h"
+#include "catalogs/partners/suppliers.h"
 #include "data/script.h"
 #include "erp/creator.h"
 #include "sheet/spreadsheet.h"
@@ -82,6 +94,10 @@ fs::path emptyCompany() {
                       "VALUES (-1, 'Almacén norte', 'NORTE', 1, 'N');\n"
                       "INSERT INTO PAISES (PAIS_ID, NOMBRE, NOMBRE_ABREV) VALUES (900, 'México', 'MX');\n"
                       "INSERT INTO ESTADOS (ESTADO_ID, NOMBRE, NOMBRE_ABREV, PAIS_ID) VALUES (901, 'Jalisco', 'JAL', 900);\n"
+                      "INSERT INTO IMPUESTOS (IMPUESTO_ID, NOMBRE, TIPO_IMPTO_ID, TIPO_CALC, PCTJE_IMPUESTO) "
+                      "VALUES (101, 'IVA 8%', 44, 'P', 8);\n"
+                      "INSERT INTO CLASIFICADORES_CAT (CLASIFICADOR_ID, NOMBRE, NOMBRE_ABREV, TIPO_OBJETO, "
+                      "ES_ETIQUETADOR) VALUES (440, 'Etiquetador de artículos', 'Etiquetas', 'A', TRUE);\n"
                       "COMMIT;\n");
         return f;
     }();
@@ -186,6 +202,142 @@ void countPerRowLoads(const fs::path& withArticles, int rows, const Server& serv
     }
 }
 
+// A to AJ of a new client with its address: catalogs and cities repeating.
+std::vector<std::string> clientCells(int i) {
+    return {"CLI-" + n(i), "CLA-" + n(i), "Cliente de prueba " + n(i), "Contacto uno", "Contacto dos", "XAXX010101000",
+            "15000.5", "Plazo " + n(i % 10), "Tipo " + n(i % 10), "Zona " + n(i % 10), "Cobrador " + n(i % 10),
+            "Vendedor " + n(i % 10), "S", "N", "N", "S", "S", "N", "Avenida Reforma", "120", "B", "Centro", "Zapopan",
+            "Junto al parque", "Ciudad " + n(i % 50), "Jalisco", "", "México", "", "45000", "33 8000 0000",
+            "33 8000 0001", "", "cliente" + n(i) + "@correo.mx", "M", "601"};
+}
+
+// A to AI of a new supplier with its address.
+std::vector<std::string> supplierCells(int i) {
+    return {"Proveedor de prueba " + n(i), "PRV-" + n(i), "PRA-" + n(i), "Contacto uno", "", "XAXX010101000", "5000",
+            "10", "MXN", "Plazo " + n(i % 10), "Tipo " + n(i % 10), "", "S", "N", "N", "N", "Calle Juárez", "45", "",
+            "Centro", "", "", "Ciudad " + n(i % 50), "Jalisco", "", "México", "", "44100", "33 1000 0000", "", "",
+            "proveedor" + n(i) + "@correo.mx", "N", "", ""};
+}
+
+std::vector<std::string> kitCells(int i, int articles) {
+    const auto component = [&](int k) { return "ART-" + n((i * 3 + k * 7) % articles); };
+    return {"KIT-" + n(i), "", "Juego de prueba " + n(i), "PIEZA", "S", "0", "LÍNEA " + n(i % kLines),
+            "GRUPO " + n(i % kGroups), "", "A", "", "", "N", "16", "250", "", "N", "", "", "", "", component(0), "1",
+            component(1), "2", component(2), "1.5", "", "", "", ""};
+}
+
+// The partner and catalog loads, each from an empty start of its kind: every row new.
+void runCatalogLoads(const fs::path& withArticles, int rows, int slowRows, const Server& server,
+                     const std::function<bool(const char*)>& wanted) {
+    using Cells = std::function<std::vector<std::string>(int)>;
+    using Run = std::function<bool(Tdm&, const std::string&)>;
+    struct CatalogLoad {
+        const char* name;
+        int columns;
+        bool needsArticles;
+        Cells cells;
+        Run load;
+    };
+    const int articles = rows;  // the articles the article load stored: ART-0 and on
+    const CatalogLoad loads[] = {
+        {"clients", 36, false, clientCells,
+         [](Tdm& dm, const std::string& book) {
+             bench::SilentPort port;
+             LoadLog log;
+             return partners::loadClients(dm, port, log, {book, false}, partners::ClientMode::Load) ==
+                    RunResult::Completed;
+         }},
+        {"suppliers", 35, false, supplierCells,
+         [](Tdm& dm, const std::string& book) {
+             bench::SilentPort port;
+             LoadLog log;
+             return partners::loadSuppliers(dm, port, log, {book, false}) == RunResult::Completed;
+         }},
+        {"rfc lco", 4, false,
+         [](int i) -> std::vector<std::string> {
+             std::string digits = n(1000000 + i);
+             return {"LCO" + digits + "A1", "Contribuyente de prueba " + n(i), "44100", "A"};
+         },
+         [](Tdm& dm, const std::string& book) {
+             bench::SilentPort port;
+             LoadLog log;
+             return partners::loadRfcLco(dm, port, log, {book, false}) == RunResult::Completed;
+         }},
+        {"kits", 31, true, [articles](int i) { return kitCells(i, articles); },
+         [](Tdm& dm, const std::string& book) {
+             bench::SilentPort port;
+             LoadLog log;
+             articles::KitOptions options;
+             options.path = book;
+             return articles::loadKits(dm, port, log, options) == RunResult::Completed;
+         }},
+        {"classifiers", 4, false,
+         [](int i) -> std::vector<std::string> {
+             return {"Clasificador " + n(i % 20), "CL" + n(i % 20), "", "Valor " + n(i)};
+         },
+         [](Tdm& dm, const std::string& book) {
+             bench::SilentPort port;
+             LoadLog log;
+             return articles::loadClassifiers(dm, port, log, {book, false}, {}) == RunResult::Completed;
+         }},
+        {"classifier asg", 4, true,
+         [](int i) -> std::vector<std::string> {
+             return {"ART-" + n(i), "Artículo de prueba número " + n(i), "Clasificador " + n(i % 10),
+                     "Valor " + n(i % 25)};
+         },
+         [](Tdm& dm, const std::string& book) {
+             bench::SilentPort port;
+             LoadLog log;
+             return articles::loadClassifierAssignments(dm, port, log, {book, false}, {}) == RunResult::Completed;
+         }},
+        {"labels", 3, true,
+         [](int i) -> std::vector<std::string> {
+             return {"ART-" + n(i), "Artículo de prueba número " + n(i), "Etiqueta " + n(i % 30)};
+         },
+         [](Tdm& dm, const std::string& book) {
+             bench::SilentPort port;
+             LoadLog log;
+             return articles::loadLabels(dm, port, log, {book, false}, {}) == RunResult::Completed;
+         }},
+        // Every article of the article load has a SAT key already: each row replaces it.
+        {"sat keys", 3, true,
+         [](int i) -> std::vector<std::string> {
+             return {"ART-" + n(i), "Artículo de prueba número " + n(i), "4311" + n(1000 + i % 9000)};
+         },
+         [](Tdm& dm, const std::string& book) {
+             bench::SilentPort port;
+             LoadLog log;
+             return articles::loadSatKeys(dm, port, log, {book, false}, {true}) == RunResult::Completed;
+         }},
+        {"article taxes", 4, true,
+         [](int i) -> std::vector<std::string> {
+             return {"ART-" + n(i), "Artículo de prueba número " + n(i), "IVA 8%", ""};
+         },
+         [](Tdm& dm, const std::string& book) {
+             bench::SilentPort port;
+             LoadLog log;
+             return articles::loadArticleTaxes(dm, port, log, {book, false}, {}) == RunResult::Completed;
+         }},
+    };
+    for (const CatalogLoad& load : loads) {
+        if (!wanted(load.name)) continue;
+        auto book = [&](int count) {
+            sheet::TextTable table;
+            for (int i = 0; i < count; ++i) table.push_back(load.cells(i));
+            return bench::writeWorkbook(folder() / (std::string(load.name) + "-" + n(count) + ".xlsx"), count,
+                                        load.columns, std::move(table));
+        };
+        const std::string fast = book(rows);
+        const std::string slow = slowRows == rows ? fast : book(slowRows);
+        run(load.name, folder(), load.needsArticles ? withArticles : emptyCompany(),
+            [&](int count) -> Load {
+                const std::string path = count == rows ? fast : slow;
+                return [&load, path](Tdm& dm) { return load.load(dm, path); };
+            },
+            rows, slowRows, server);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,25 +350,33 @@ int main(int argc, char** argv) {
     std::printf("batched inserts: %s\n\n", batching && std::string(batching) == "0" ? "off" : "on");
     printHeader();
 
+    const std::string only = argc > 3 ? argv[3] : "";
+    auto wanted = [&](const char* name) { return only.empty() || std::string(name).find(only) != std::string::npos; };
+
     const std::string articleBook = workbook("articulos.xlsx", rows, 34, articleCells);
     std::string slowArticleBook = slowRows == rows ? articleBook : workbook("articulos-lento.xlsx", slowRows, 34, articleCells);
-    run("article master", folder(), emptyCompany(),
-        [&](int count) -> Load {
-            const std::string book = count == rows ? articleBook : slowArticleBook;
-            return [book](Tdm& dm) { return loadArticleRows(dm, book); };
-        },
-        rows, slowRows, server);
+    if (wanted("article master"))
+        run("article master", folder(), emptyCompany(),
+            [&](int count) -> Load {
+                const std::string book = count == rows ? articleBook : slowArticleBook;
+                return [book](Tdm& dm) { return loadArticleRows(dm, book); };
+            },
+            rows, slowRows, server);
 
     const fs::path withArticles = companyWithArticles(articleBook);
-    const std::string priceBook = workbook("precios.xlsx", rows, 7, priceCells);
-    std::string slowPriceBook = slowRows == rows ? priceBook : workbook("precios-lento.xlsx", slowRows, 7, priceCells);
-    run("prices", folder(), withArticles,
-        [&](int count) -> Load {
-            const std::string book = count == rows ? priceBook : slowPriceBook;
-            return [book](Tdm& dm) { return loadPriceRows(dm, book); };
-        },
-        rows, slowRows, server);
+    if (wanted("prices")) {
+        const std::string priceBook = workbook("precios.xlsx", rows, 7, priceCells);
+        std::string slowPriceBook = slowRows == rows ? priceBook : workbook("precios-lento.xlsx", slowRows, 7, priceCells);
+        run("prices", folder(), withArticles,
+            [&](int count) -> Load {
+                const std::string book = count == rows ? priceBook : slowPriceBook;
+                return [book](Tdm& dm) { return loadPriceRows(dm, book); };
+            },
+            rows, slowRows, server);
+    }
 
-    countPerRowLoads(withArticles, std::min(rows, 2000), server);
+    runCatalogLoads(withArticles, std::min(rows, 2000), std::min(slowRows, 2000), server, wanted);
+
+    if (only.empty()) countPerRowLoads(withArticles, std::min(rows, 2000), server);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "data/latin1.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <utility>
 
@@ -10,6 +12,8 @@ namespace velmora::db {
 namespace {
 
 thread_local int currentRow = 0;
+std::atomic<std::uint64_t> queueRanks{0};
+thread_local std::function<std::size_t()> queueMarks;
 
 // Firebird 3 takes a message of up to 64 KB; through the object API a statement's text may
 // be far longer than the old API's 64 KB. A block stays well under both, and a block size
@@ -208,7 +212,7 @@ void sendRowByRow(Statement::Impl& impl, std::size_t first, std::size_t count) {
             } catch (const Error&) {
                 // The refusal is what the person needs to see; the run ends rolled back.
             }
-            throw RowFailure(e.what(), b.rows[r].row);
+            throw RowFailure(e.what(), b.rows[r].row, b.rows[r].mark);
         }
     }
     impl.input.buffer = bound;
@@ -285,9 +289,18 @@ void dropQueued(Attachment::Queued& queued, Transaction& transaction) {
 
 void setCurrentRow(int row) { currentRow = row; }
 
+void setQueueMarks(std::function<std::size_t()> source) { queueMarks = std::move(source); }
+
 bool batchingEnabled() {
     const char* setting = std::getenv("VELMORA_LOTE");
     return !(setting && std::string_view(setting) == "0");
+}
+
+void Statement::takeQueuePlace() {
+    Impl& impl = *impl_;
+    if (!batchingEnabled()) return;
+    if (!impl.batch) impl.batch = describeBatch(impl, sql_);
+    if (impl.batch->usable && impl.batch->rank == 0) impl.batch->rank = ++queueRanks;
 }
 
 void Statement::queue(Transaction& transaction) {
@@ -306,8 +319,14 @@ void Statement::queue(Transaction& transaction) {
     transaction.handle();  // an inactive transaction fails here, as execute() would
     Batch& b = *impl.batch;
     b.transaction = &transaction;
-    if (b.rows.empty()) queued.statements.push_back(&impl);
-    b.rows.push_back({encodeRow(impl.input), currentRow});
+    if (b.rank == 0) b.rank = ++queueRanks;
+    if (b.rows.empty())
+        queued.statements.insert(std::upper_bound(queued.statements.begin(), queued.statements.end(), b.rank,
+                                                  [](std::uint64_t rank, const Impl* other) {
+                                                      return rank < other->batch->rank;
+                                                  }),
+                                 &impl);
+    b.rows.push_back({encodeRow(impl.input), currentRow, queueMarks ? queueMarks() : RowFailure::kNoMark});
     affected_ = 1;
     if (b.rows.size() >= b.largest) sendQueued(queued, nullptr);
 }

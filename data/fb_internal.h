@@ -190,6 +190,7 @@ std::string timeText(const Time& t);
 struct QueuedRow {
     std::string values;  // per parameter: a null flag, then its bytes (texts with their length)
     int row = 0;
+    std::size_t mark = 0;
 };
 
 // A prepared EXECUTE BLOCK of a number of rows of one statement.
@@ -210,6 +211,7 @@ struct Batch {
     Transaction* transaction = nullptr;
     std::size_t largest = 1;  // rows of a full block, a power of two
     std::vector<std::pair<std::size_t, std::unique_ptr<Block>>> blocks;
+    std::uint64_t rank = 0;   // when the statement first queued a row; 0: never
 };
 
 }  // namespace detail
@@ -217,7 +219,9 @@ struct Batch {
 using namespace detail;
 
 struct Attachment::Queued {
-    std::vector<Statement::Impl*> statements;  // in the order of their first queued row
+    // In the order of each statement's first queued row ever: a send of full blocks in the
+    // middle of a row does not put the next rows' children before their parents.
+    std::vector<Statement::Impl*> statements;
     bool sending = false;
     std::string lostRows;  // the failure of rows a statement sent as it was destroyed
 };

@@ -57,6 +57,11 @@ public:
     // naming the row that was current (setCurrentRow) when it was queued. Runs at once when
     // batching is off (VELMORA_LOTE=0) or the statement cannot be batched.
     void queue(Transaction& transaction);
+    // Queued rows of a run go statement after statement, in the order each statement first
+    // queued a row. This takes the statement's place now, as if it had: called for the
+    // parent tables first (before any row is queued), a run may queue parents and children
+    // in any order and the parents still reach the server first.
+    void takeQueuePlace();
     // Opens a SELECT; read rows with fetch() until it returns false.
     void open(Transaction& transaction);
     bool fetch();

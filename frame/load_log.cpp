@@ -10,6 +10,16 @@ void LoadLog::clear() {
 
 void LoadLog::add(const std::string& line) { add(line, row_); }
 
+void LoadLog::truncate(std::size_t count) {
+    if (count >= lines_.size()) return;
+    lines_.resize(count);
+    rows_.resize(count);
+    if (!clearListener_) return;
+    clearListener_();
+    if (lineListener_)
+        for (const std::string& line : lines_) lineListener_(line);
+}
+
 void LoadLog::add(const std::string& line, int row) {
     lines_.push_back(line);
     rows_.push_back(row);

@@ -20,6 +20,10 @@ public:
     // The row the lines added from now on belong to, unless a row shape names its own;
     // the row loader sets it while it handles a row.
     void setRow(int row) { row_ = row; }
+    // Drops the lines past the first `count` (a run whose refused row was only found later
+    // takes back what it logged after that row). A view that can be cleared is cleared
+    // and shown the kept lines again; a terminal keeps what it printed.
+    void truncate(std::size_t count);
     // The lines joined by CR LF, as a text box holds them.
     std::string text() const;
 

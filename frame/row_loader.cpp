@@ -157,6 +157,7 @@ public:
     Run(const LoaderSettings& settings, Tdm& dm, UserPort& port, LoadLog& log, RowWork& work)
         : settings_(settings), transaction_(dm.*settings.transaction), port_(port), log_(log), work_(work),
           columns_(work.columns()), required_(work.requiredColumns()) {}
+    ~Run() { db::setQueueMarks(nullptr); }
 
     RunResult execute(const LoadRequest& request) {
         if (settings_.watchesCancel) cancelFlag().lower();
@@ -223,6 +224,7 @@ private:
         port_.showProgress();
         transaction_.restart(work_.reservedTables());
         db::setCurrentRow(0);
+        db::setQueueMarks([this] { return log_.lines().size(); });
         work_.begin(transaction_);
         const int rows = work_.beforeRows(log_) ? workbook_.RegionRowCount() : 0;
         // A tab without a header box reads row 1 as data, whatever the request says.
@@ -318,6 +320,8 @@ private:
     // the failure names that row, and so does the run's current row.
     std::runtime_error refusedRow(const db::RowFailure& e) {
         if (e.row() > 0) current_ = e.row();
+        // Row by row the run would have stopped there: what it logged since goes.
+        log_.truncate(e.mark());
         return std::runtime_error(std::string(e.what()) + " (fila " + std::to_string(current_) + ")");
     }
 

@@ -99,9 +99,11 @@ const char* kFindTaxById = "SELECT * FROM IMPUESTOS I WHERE I.IMPUESTO_ID =:N_IM
 // Stored keys and names, read once per run for the duplicate tests.
 const char* kStoredKeys = "SELECT CLAVE_ARTICULO, ARTICULO_ID FROM CLAVES_ARTICULOS";
 const char* kStoredNames = "SELECT NOMBRE, ARTICULO_ID FROM ARTICULOS";
+// The key is drawn here, as the table's trigger would draw it from ID_CATALOGOS: a row that
+// waits in a batch must not take it later than it would row by row.
 const char* kInsertSatKey =
     "INSERT INTO DATOS_ADICIONALES (DATOS_ADICIONALES_ID, NOM_TABLA, ELEM_ID, TIPO_REG, CLAVE, DATOS) "
-    "VALUES (-1, 'ARTICULOS', :ELEM_ID, '2', :C_CLAVE, NULL);";
+    "VALUES (:DATOS_ADICIONALES_ID, 'ARTICULOS', :ELEM_ID, '2', :C_CLAVE, NULL);";
 
 const char* kInsertArticle =
     "INSERT INTO ARTICULOS (ARTICULO_ID, NOMBRE, ES_ALMACENABLE, ES_JUEGO, ESTATUS, FECHA_SUSP, CAUSA_SUSP, "
@@ -491,10 +493,12 @@ std::int64_t ArticleCreation::create(NewArticle& a, LoadLog& log) {
         if (!a.alternateKey.empty()) storedKeys_.add(a.alternateKey, article);
     }
 
-    r.keys.add({dm_.nextCatalogId(transaction_), article, a.principalKey, kPrincipalKeyRole}, r.writing, transaction_);
-    if (!a.alternateKey.empty() && a.alternateKey != a.principalKey)
-        r.keys.add({dm_.nextCatalogId(transaction_), article, a.alternateKey, kAlternateKeyRole}, r.writing,
-                   transaction_);
+    a.principalKeyId = dm_.nextCatalogId(transaction_);
+    r.keys.add({a.principalKeyId, article, a.principalKey, kPrincipalKeyRole}, r.writing, transaction_);
+    if (!a.alternateKey.empty() && a.alternateKey != a.principalKey) {
+        a.alternateKeyId = dm_.nextCatalogId(transaction_);
+        r.keys.add({a.alternateKeyId, article, a.alternateKey, kAlternateKeyRole}, r.writing, transaction_);
+    }
 
     r.taxes.add({dm_.nextCatalogId(transaction_), article, a.tax.id}, r.writing, transaction_);
 
@@ -512,7 +516,10 @@ std::int64_t ArticleCreation::create(NewArticle& a, LoadLog& log) {
     if (a.reorder) addReorderLevel(article, std::move(*a.reorder), log);
 
     if (!a.satKey.empty())
-        sql_->insertSatKey.set("ELEM_ID", article).set("C_CLAVE", a.satKey).queue(transaction_);
+        sql_->insertSatKey.set("DATOS_ADICIONALES_ID", dm_.nextCatalogId(transaction_))
+            .set("ELEM_ID", article)
+            .set("C_CLAVE", a.satKey)
+            .queue(transaction_);
     return article;
 }
 

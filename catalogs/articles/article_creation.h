@@ -113,6 +113,8 @@ struct NewArticle {
     ArticlePrices prices;
     std::optional<ReorderLevel> reorder;  // present when any of its cells is filled
     std::string satKey;                   // may be empty
+    // Set by create(): the CLAVE_ARTICULO_ID of each key row written (0: none).
+    std::int64_t principalKeyId = 0, alternateKeyId = 0;
 };
 
 // How the article, key, tax, price and level rows reach the database: at once (kits)

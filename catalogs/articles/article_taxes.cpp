@@ -74,6 +74,7 @@ public:
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;
         q_ = std::make_unique<TaxQueries>(dm_.fdConexion);
+        q_->article.readAllOnce();
     }
 
     void row(const Row& r, LoadLog& log) override {
@@ -90,14 +91,18 @@ public:
         if (options_.replace && cleared_.insert(article).second)
             q_->deleteTaxes.set("ARTICULO_ID", article).execute(*transaction_);
 
-        q_->existing.set("IMPUESTO_ID", tax.id).set("ARTICULO_ID", article);
-        const bool given = q_->existing.openFirst(*transaction_);
-        q_->existing.close();
+        bool given = false;
+        if (given_.mayHold(dm_.fdConexion, *transaction_, tax.id, article)) {
+            q_->existing.set("IMPUESTO_ID", tax.id).set("ARTICULO_ID", article);
+            given = q_->existing.openFirst(*transaction_);
+            q_->existing.close();
+        }
         if (given) return log.ignored(r[B], r.number, "EL ARTICULO YA TIENE ASIGANDO ESTE IMPUESTO");
         q_->insert.set("ARTICULO_ID", article)
             .set("IMPUESTO_ID", tax.id)
             .set("UNIDADES_IMPUESTO", units)
-            .execute(*transaction_);
+            .queue(*transaction_);
+        given_.add(tax.id, article);
     }
 
 private:
@@ -133,6 +138,9 @@ private:
     std::unique_ptr<TaxQueries> q_;
     std::map<std::string, CatalogTax> taxes_;     // by the name as written
     std::set<std::int64_t> cleared_;       // articles whose earlier taxes this run deleted
+    // The pairs of tax and article stored, read once: only a held pair needs its record read
+    // (a deleted one still is held, and its query says it is gone).
+    StoredPairs given_{"SELECT IMPUESTO_ID, ARTICULO_ID FROM IMPUESTOS_ARTICULOS"};
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "sheet/values.h"
 
 #include <memory>
+#include <unordered_map>
 
 namespace velmora::articles {
 
@@ -29,6 +30,9 @@ const char* kCurrentValues =
     "SELECT * FROM ELEMENTOS_CAT_CLASIF E \r\nINNER JOIN CLASIFICADORES_CAT_VALORES CV \r\n"
     "ON CV.valor_clasif_id = E.valor_clasif_id \r\nWHERE E.elemento_id = :ARTICULO_ID \r\n"
     "AND CV.clasificador_id = :CLASIFICADOR_ID";
+const char* kValuedArticles =
+    "SELECT E.ELEMENTO_ID, CV.CLASIFICADOR_ID FROM ELEMENTOS_CAT_CLASIF E \r\n"
+    "INNER JOIN CLASIFICADORES_CAT_VALORES CV ON CV.VALOR_CLASIF_ID = E.VALOR_CLASIF_ID";
 const char* kUpdateValue =
     "update ELEMENTOS_CAT_CLASIF \r\nset valor_clasif_id = :valor_id \r\nwhere elemento_id = :art_id \r\n"
     "and valor_clasif_id = :pre_id;";
@@ -50,8 +54,11 @@ public:
         transaction_ = &transaction;
         q_ = std::make_unique<ClassifierQueries>(dm_, transaction, ClassifierInsert::NotLabeler);
         article_ = std::make_unique<ArticleFinder>(dm_.fdConexion, kFindArticle, kFindKey);
+        article_->readAllOnce();
+        valued_.emplace(kValuedArticles);
         currentValues_ = std::make_unique<db::Statement>(dm_.fdConexion, kCurrentValues);
         updateValue_ = std::make_unique<db::Statement>(dm_.fdConexion, kUpdateValue);
+        names_.clear();
     }
 
     void row(const Row& r, LoadLog& log) override {
@@ -59,6 +66,7 @@ public:
         const std::string line = "\tLINEA: " + std::to_string(n);
         name_ = cutToWidth(r[B], kArticleNameWidth, "CAMPO ARTICULO EXCEDE LOS CARACTERES, SE RECORTO A 200.", n, log);
         const std::string name = name_;
+        names_[n] = name_;
         const std::string classifierName = cutToWidth(
             r[C], kClassifierNameWidth, "CAMPO CLASIFICADOR EXCEDE LOS CARACTERES, SE RECORTO A 50.", n, log);
         const std::string value =
@@ -84,17 +92,20 @@ public:
 
         std::int64_t current = 0;
         bool alreadyGiven = false;
-        currentValues_->set("ARTICULO_ID", article).set("CLASIFICADOR_ID", classifier);
-        currentValues_->open(*transaction_);
-        while (currentValues_->fetch()) {
-            const std::int64_t id = currentValues_->asInt64("VALOR_CLASIF_ID");
-            if (current == 0) current = id;
-            alreadyGiven = alreadyGiven || id == valueId;
+        if (valued_->mayHold(dm_.fdConexion, *transaction_, article, classifier)) {
+            currentValues_->set("ARTICULO_ID", article).set("CLASIFICADOR_ID", classifier);
+            currentValues_->open(*transaction_);
+            while (currentValues_->fetch()) {
+                const std::int64_t id = currentValues_->asInt64("VALOR_CLASIF_ID");
+                if (current == 0) current = id;
+                alreadyGiven = alreadyGiven || id == valueId;
+            }
+            currentValues_->close();
         }
-        currentValues_->close();
 
         if (current == 0) {
             q_->assign(article, valueId);
+            valued_->add(article, classifier);
             return log.add("NUEVO VALOR ASIGNADO\t" + name + line);
         }
         if (!options_.updateValue)
@@ -104,7 +115,11 @@ public:
         log.add("ACTUALIZADO\t" + name + line + "\tEL VALOR SE ACTUALIZO.");
     }
 
-    void fail(RunSteps& steps, const std::string& text) override { namedRowFailure(steps, name_, text); }
+    // A refused row may be found rows later, when its batch is sent: the line names that row.
+    void fail(RunSteps& steps, const std::string& text) override {
+        auto named = names_.find(steps.currentRow());
+        namedRowFailure(steps, named != names_.end() ? named->second : name_, text);
+    }
 
 private:
     Tdm& dm_;
@@ -113,7 +128,10 @@ private:
     std::unique_ptr<ClassifierQueries> q_;
     std::unique_ptr<ArticleFinder> article_;
     std::unique_ptr<db::Statement> currentValues_, updateValue_;
+    // The articles with a value of a classifier, read once: only those need their values read.
+    std::optional<StoredPairs> valued_;
     std::string name_;  // B of the row being handled, for the failure line
+    std::unordered_map<int, std::string> names_;  // B of each row handled, by row
 };
 
 }  // namespace

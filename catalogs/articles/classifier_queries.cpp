@@ -43,8 +43,10 @@ ClassifierQueries::ClassifierQueries(Tdm& dm, db::Transaction& transaction, Clas
 ClassifierQueries::~ClassifierQueries() = default;
 
 std::int64_t ClassifierQueries::findClassifier(const std::string& name, const std::string& shortName) {
-    fdClasificador_.set("NOMBRE", name).set("NOMBRE_ABREV", shortName);
-    return firstId(fdClasificador_, transaction_, "CLASIFICADOR_ID");
+    return classifiers_.get(name + '\0' + shortName, [&] {  // no cell holds a NUL
+        fdClasificador_.set("NOMBRE", name).set("NOMBRE_ABREV", shortName);
+        return firstId(fdClasificador_, transaction_, "CLASIFICADOR_ID");
+    });
 }
 
 std::int64_t ClassifierQueries::createClassifier(const std::string& name, const std::string& shortName,
@@ -56,25 +58,33 @@ std::int64_t ClassifierQueries::createClassifier(const std::string& name, const 
         .set("NOMBRE_ABREV", shortName)
         .set("DESCRIPCION", description)
         .execute(transaction_);
+    classifiers_.stored(name + '\0' + shortName, id);
     return id;
 }
 
 std::int64_t ClassifierQueries::findValue(std::int64_t classifier, const std::string& value) {
-    fdClasificadorValor_.set("CLASIFICADOR_ID", classifier).set("VALOR", value);
-    return firstId(fdClasificadorValor_, transaction_, "VALOR_CLASIF_ID");
+    if (!values_.mayHold(dm_.fdConexion, transaction_, {std::to_string(classifier), value})) return 0;
+    return valueIds_.get(std::to_string(classifier) + '\0' + value, [&] {
+        fdClasificadorValor_.set("CLASIFICADOR_ID", classifier).set("VALOR", value);
+        return firstId(fdClasificadorValor_, transaction_, "VALOR_CLASIF_ID");
+    });
 }
 
-std::int64_t ClassifierQueries::createValue(std::int64_t classifier, const std::string& value) {
+std::int64_t ClassifierQueries::createValue(std::int64_t classifier, const std::string& value, bool queued) {
     const std::int64_t id = dm_.nextDocumentId(transaction_);
-    insertValue_.set("VALOR_CLASIF_ID", id)
-        .set("CLASIFICADOR_ID", classifier)
-        .set("VALOR", value)
-        .execute(transaction_);
+    insertValue_.set("VALOR_CLASIF_ID", id).set("CLASIFICADOR_ID", classifier).set("VALOR", value);
+    // At once unless asked: an article given the value must not reach the server before it.
+    if (queued)
+        insertValue_.queue(transaction_);
+    else
+        insertValue_.execute(transaction_);
+    values_.add({std::to_string(classifier), value});
+    valueIds_.stored(std::to_string(classifier) + '\0' + value, id);
     return id;
 }
 
 void ClassifierQueries::assign(std::int64_t article, std::int64_t value) {
-    assign_.set("ELEMENTO_ID", article).set("VALOR_CLASIF_ID", value).execute(transaction_);
+    assign_.set("ELEMENTO_ID", article).set("VALOR_CLASIF_ID", value).queue(transaction_);
 }
 
 }  // namespace velmora::articles

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "data/tdm.h"
+#include "frame/lookups.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,17 +40,28 @@ public:
 
     // fdClasificadorValor: the VALOR_CLASIF_ID of that value of the classifier, or 0.
     std::int64_t findValue(std::int64_t classifier, const std::string& value);
-    // A value keyed from ID_DOCTOS, at POSICION -1; its id.
-    std::int64_t createValue(std::int64_t classifier, const std::string& value);
+    // A value keyed from ID_DOCTOS, at POSICION -1; its id. `queued`: the row may wait and
+    // go in a batch (a load that gives no article a value it creates).
+    std::int64_t createValue(std::int64_t classifier, const std::string& value, bool queued = false);
 
-    // fdElemento: the article given the value.
+    // fdElemento: the article given the value; the row may wait and go in a batch.
     void assign(std::int64_t article, std::int64_t value);
+    // The run deleted values: the answers kept for them are dropped.
+    void valuesDeleted() { valueIds_ = {}; }
 
 private:
     Tdm& dm_;
     db::Transaction& transaction_;
     db::Statement fdClasificador_, fdClasificadorValor_, insertValue_, assign_;
     std::unique_ptr<db::Statement> insertClassifier_;
+    // Rows ask the same few classifiers: each name and short name once.
+    RememberedAnswers<std::int64_t> classifiers_;
+    // Every value with its classifier, read once: only a value that may be stored needs the
+    // query (a classifier's values deleted meanwhile are still held, and the query says so).
+    FoldedRows values_{"SELECT CAST(CLASIFICADOR_ID AS VARCHAR(20)), VALOR FROM CLASIFICADORES_CAT_VALORES",
+                       kClassifierValueWidth};
+    // And each value the query was asked for, once: rows give the same few values.
+    RememberedAnswers<std::int64_t> valueIds_;  // 0: none
 };
 
 }  // namespace velmora::articles

@@ -41,6 +41,7 @@ public:
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;
+        idBlocks_.emplace(dm_);
         q_ = std::make_unique<ClassifierQueries>(dm_, transaction, ClassifierInsert::WithoutLabelerFlag);
         deleteValues_ = std::make_unique<db::Statement>(dm_.fdConexion, kDeleteValues);
         created_.clear();
@@ -64,19 +65,22 @@ public:
         } else if (!created_.count(classifier)) {
             // A classifier stored before the run: its old values go at most once, and
             // the add box decides whether it takes new ones.
-            if (options_.deleteValues && reset_.insert(classifier).second)
+            if (options_.deleteValues && reset_.insert(classifier).second) {
                 deleteValues_->set("CLASIFICADOR_ID", classifier).execute(*transaction_);
+                q_->valuesDeleted();
+            }
             if (!options_.addValues) return log.ignored(n, "EL CLASIFICADOR O ABREVIATURA YA EXISTE.");
         }
 
         if (q_->findValue(classifier, value) != 0) return log.ignored(n, "EL VALOR YA EXISTE EN ESTE CLASIFICADOR.");
-        q_->createValue(classifier, value);
+        q_->createValue(classifier, value, true);  // no article is given it here
     }
 
 private:
     Tdm& dm_;
     const ClassifierLoadOptions options_;
     db::Transaction* transaction_ = nullptr;
+    std::optional<IdBlocks> idBlocks_;
     std::unique_ptr<ClassifierQueries> q_;
     std::unique_ptr<db::Statement> deleteValues_;
     std::unordered_set<std::int64_t> created_;  // classifiers this run created: they take every value

@@ -69,11 +69,11 @@ constexpr std::size_t kComponentKeyLength = 20;
 
 const char* kFindKit = "SELECT * FROM ARTICULOS WHERE NOMBRE = :NOMBRE";
 const char* kDeleteComponents = "DELETE FROM JUEGOS_DET WHERE ARTICULO_ID = :ARTICULO_ID;";
-const char* kFindComponentKey = "SELECT * FROM claves_articulos WHERE CLAVE_ARTICULO = :CLAVE_ARTICULO";
-// fdJuegoDet has no generator of its own: the table's trigger gives the key.
+// The key comes from ID_CATALOGOS, as the table's trigger would draw it: drawn here, it is
+// the same whether the row waits in a batch or not.
 const char* kInsertComponent =
     "INSERT INTO JUEGOS_DET (JUEGO_DET_ID, ARTICULO_ID, COMPONENTE_ID, CLAVE_ARTICULO_ID, UNIDADES) "
-    "VALUES (-1, :ARTICULO_ID, :COMPONENTE_ID, :CLAVE_ARTICULO_ID, :UNIDADES)";
+    "VALUES (:JUEGO_DET_ID, :ARTICULO_ID, :COMPONENTE_ID, :CLAVE_ARTICULO_ID, :UNIDADES)";
 
 std::vector<std::string> columnLetters() {
     std::vector<std::string> letters;
@@ -101,10 +101,13 @@ public:
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;
+        idBlocks_.emplace(dm_);
         creation_ = std::make_unique<ArticleCreation>(dm_, port_, transaction, Writing::AtOnce);
+        names_.emplace("SELECT NOMBRE, ARTICULO_ID FROM ARTICULOS", kArticleNameWidth);
+        keyArticles_.emplace("SELECT CLAVE_ARTICULO, ARTICULO_ID FROM CLAVES_ARTICULOS", kArticleKeyWidth);
+        keyIds_.emplace("SELECT CLAVE_ARTICULO, CLAVE_ARTICULO_ID FROM CLAVES_ARTICULOS", kArticleKeyWidth);
         findKit_ = std::make_unique<db::Statement>(dm_.fdConexion, kFindKit);
         deleteComponents_ = std::make_unique<db::Statement>(dm_.fdConexion, kDeleteComponents);
-        findComponentKey_ = std::make_unique<db::Statement>(dm_.fdConexion, kFindComponentKey);
         insertComponent_ = std::make_unique<db::Statement>(dm_.fdConexion, kInsertComponent);
     }
 
@@ -126,12 +129,13 @@ public:
             return;
 
         std::int64_t kit = 0;
-        switch (storedKit(at, log, kit)) {
+        const KitName found = storedKit(at, log, kit);
+        switch (found) {
         case KitName::Skipped: return;
         case KitName::New: kit = createKit(r, name, key, alternate, unit, line, *tax, *currency, log); break;
         case KitName::StoredKit: break;
         }
-        addComponents(kit, r, at, log);
+        addComponents(kit, found == KitName::New, r, at, log);
     }
 
     void fail(RunSteps& steps, const std::string& text) override {
@@ -147,6 +151,8 @@ private:
     // options say; a stored article that is not a kit, or a kit the options leave alone,
     // skips the row.
     KitName storedKit(const RowName& at, LoadLog& log, std::int64_t& kit) {
+        // Names are read once: only a name already stored needs its article read.
+        if (!names_->contains(dm_.fdConexion, *transaction_, at.name)) return KitName::New;
         findKit_->set("NOMBRE", at.name);
         if (!findKit_->openFirst(*transaction_)) return KitName::New;
         kit = findKit_->asInt64("ARTICULO_ID");
@@ -199,12 +205,22 @@ private:
         kit.prices.markup = numberOr(r[T], 0);
         kit.prices.currency = currency;
         kit.satKey = r[I];
-        return creation_->create(kit, log);
+        const std::int64_t id = creation_->create(kit, log);
+        names_->add(name, id);
+        keyArticles_->add(key, id);
+        keyIds_->add(key, kit.principalKeyId);
+        if (kit.alternateKeyId != 0) {
+            keyArticles_->add(alternate, id);
+            keyIds_->add(alternate, kit.alternateKeyId);
+        }
+        return id;
     }
 
     // Components 1 to 5 in order; the first that fails ends the row's components, and
     // those already written stay.
-    void addComponents(std::int64_t kit, const Row& r, const RowName& at, LoadLog& log) {
+    // A new kit's components wait in batches after the kit's own rows; a stored kit's go at
+    // once, so that no component is ever queued before the first new kit.
+    void addComponents(std::int64_t kit, bool newKit, const Row& r, const RowName& at, LoadLog& log) {
         for (int k = 1; k <= kComponents; ++k) {
             const std::string& key = r[V + 2 * (k - 1)];
             const std::string& units = r[W + 2 * (k - 1)];
@@ -213,14 +229,17 @@ private:
             if (sheet::ContarCaracteres(key) > kComponentKeyLength)
                 return log.ignored(at.name, at.row, componentReason("LA CLAVE COMPONENTE ", k, " EXCEDE EL NUM. CARACTERES"));
             if (key.empty()) return log.ignored(at.name, at.row, componentReason("CLAVE COMPONENTE ", k, " OBLIGATORIA"));
-            findComponentKey_->set("CLAVE_ARTICULO", key);
-            if (!findComponentKey_->openFirst(*transaction_))
-                return log.ignored(at.name, at.row, componentReason("CLAVE COMPONENTE ", k, " NO EXISTE"));
-            insertComponent_->set("ARTICULO_ID", kit)
-                .set("COMPONENTE_ID", findComponentKey_->asInt64("ARTICULO_ID"))
-                .set("CLAVE_ARTICULO_ID", findComponentKey_->asInt64("CLAVE_ARTICULO_ID"))
-                .set("UNIDADES", *amount)
-                .execute(*transaction_);
+            const std::optional<std::int64_t> component = keyArticles_->find(dm_.fdConexion, *transaction_, key);
+            if (!component) return log.ignored(at.name, at.row, componentReason("CLAVE COMPONENTE ", k, " NO EXISTE"));
+            insertComponent_->set("JUEGO_DET_ID", dm_.nextCatalogId(*transaction_))
+                .set("ARTICULO_ID", kit)
+                .set("COMPONENTE_ID", *component)
+                .set("CLAVE_ARTICULO_ID", *keyIds_->find(dm_.fdConexion, *transaction_, key))
+                .set("UNIDADES", *amount);
+            if (newKit)
+                insertComponent_->queue(*transaction_);
+            else
+                insertComponent_->execute(*transaction_);
         }
     }
 
@@ -229,7 +248,10 @@ private:
     const KitOptions options_;
     db::Transaction* transaction_ = nullptr;
     std::unique_ptr<ArticleCreation> creation_;
-    std::unique_ptr<db::Statement> findKit_, deleteComponents_, findComponentKey_, insertComponent_;
+    std::unique_ptr<db::Statement> findKit_, deleteComponents_, insertComponent_;
+    std::optional<IdBlocks> idBlocks_;
+    // Article names and keys, read once per run with what the run adds: each row asks.
+    std::optional<StoredTexts> names_, keyArticles_, keyIds_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "frame/row_checks.h"
 
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace velmora::articles {
@@ -32,6 +33,9 @@ const char* kCarriedLabels =
 const char* kCarriesLabel =
     "SELECT * FROM ELEMENTOS_CAT_CLASIF E \r\nWHERE E.elemento_id = :ARTICULO_ID \r\n"
     "AND  e.valor_clasif_id = :VALOR_CLASIF_ID";
+const char* kLabelledArticles =
+    "SELECT E.ELEMENTO_ID, CV.CLASIFICADOR_ID FROM ELEMENTOS_CAT_CLASIF E \r\n"
+    "INNER JOIN CLASIFICADORES_CAT_VALORES CV ON CV.VALOR_CLASIF_ID = E.VALOR_CLASIF_ID";
 const char* kRemoveLabel =
     "DELETE FROM ELEMENTOS_CAT_CLASIF WHERE ELEMENTO_ID = :ELEMENTO_ID AND VALOR_CLASIF_ID = :VALOR_CLASIF_ID";
 
@@ -50,10 +54,13 @@ public:
         transaction_ = &transaction;
         q_ = std::make_unique<ClassifierQueries>(dm_, transaction, ClassifierInsert::None);
         article_ = std::make_unique<ArticleFinder>(dm_.fdConexion, kFindArticle, kFindKey);
+        article_->readAllOnce();
+        labelled_.emplace(kLabelledArticles);
         carriedLabels_ = std::make_unique<db::Statement>(dm_.fdConexion, kCarriedLabels);
         carriesLabel_ = std::make_unique<db::Statement>(dm_.fdConexion, kCarriesLabel);
         removeLabel_ = std::make_unique<db::Statement>(dm_.fdConexion, kRemoveLabel);
         cleared_.clear();
+        names_.clear();
     }
 
     void row(const Row& r, LoadLog& log) override {
@@ -61,6 +68,7 @@ public:
         const std::string line = "\tLINEA: " + std::to_string(n);
         name_ = cutToWidth(r[B], kArticleNameWidth, "CAMPO ARTICULO EXCEDE LOS CARACTERES, SE RECORTO A 200.", n, log);
         const std::string name = name_;
+        names_[n] = name_;
         const std::string label =
             cutToWidth(r[C], kClassifierValueWidth, "CAMPO ETIQUETA EXCEDE LOS CARACTERES, SE RECORTO A 50.", n, log);
 
@@ -91,14 +99,20 @@ public:
             }
         }
         q_->assign(article, labelId);
+        labelled_->add(article, classifier);
         log.add("NUEVA ETIQUETA ASIGNADA\t" + name + line);
     }
 
-    void fail(RunSteps& steps, const std::string& text) override { namedRowFailure(steps, name_, text); }
+    // A refused row may be found rows later, when its batch is sent: the line names that row.
+    void fail(RunSteps& steps, const std::string& text) override {
+        auto named = names_.find(steps.currentRow());
+        namedRowFailure(steps, named != names_.end() ? named->second : name_, text);
+    }
 
 private:
     std::vector<std::int64_t> carriedLabelIds(std::int64_t article, std::int64_t classifier) {
         std::vector<std::int64_t> ids;
+        if (!labelled_->mayHold(dm_.fdConexion, *transaction_, article, classifier)) return ids;
         carriedLabels_->set("ARTICULO_ID", article).set("CLASIFICADOR_ID", classifier);
         carriedLabels_->open(*transaction_);
         while (carriedLabels_->fetch()) ids.push_back(carriedLabels_->asInt64(0));
@@ -119,8 +133,11 @@ private:
     std::unique_ptr<ClassifierQueries> q_;
     std::unique_ptr<ArticleFinder> article_;
     std::unique_ptr<db::Statement> carriedLabels_, carriesLabel_, removeLabel_;
+    // The articles with a value of a classifier, read once: only those need their labels read.
+    std::optional<StoredPairs> labelled_;
     std::unordered_set<std::int64_t> cleared_;  // articles whose first row has passed
     std::string name_;                          // B of the row being handled, for the failure line
+    std::unordered_map<int, std::string> names_;  // B of each row handled, by row
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "frame/lookups.h"
 
 #include <memory>
+#include <unordered_set>
 
 namespace velmora::articles {
 
@@ -57,19 +58,28 @@ public:
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;
         q_ = std::make_unique<SatKeyQueries>(dm_.fdConexion);
+        q_->article.readAllOnce();
+        inserted_.clear();
     }
 
     // C is stored as read. Inserts and updates write no log line.
     void row(const Row& r, LoadLog& log) override {
         const std::int64_t article = q_->article.find(*transaction_, r[B], r[A]);
         if (article == 0) return log.ignored(r[B], r.number, "EL ARTICULO NO EXISTE");
-        q_->existing.set("ELEM_ID", article);
-        const bool exists = q_->existing.openFirst(*transaction_);
-        q_->existing.close();
-        if (!exists) return q_->insert.set("ELEM_ID", article).set("C_CLAVE", r[C]).execute(*transaction_);
+        if (!withKey_.mayHold(dm_.fdConexion, *transaction_, article, 0)) {
+            q_->insert.set("ELEM_ID", article).set("C_CLAVE", r[C]).queue(*transaction_);
+            withKey_.add(article, 0);
+            inserted_.insert(article);
+            return;
+        }
         if (!options_.update) return log.ignored(r[B], r.number, "EL ARTICULO YA TIENE ASIGANDO CLAVE SAT");
-        // Every SAT key row of the article takes the new key.
-        q_->update.set("C_CLAVE", r[C]).set("ELEM_ID", article).execute(*transaction_);
+        // Every SAT key row of the article takes the new key. A key this run inserted must
+        // be stored before it is replaced: the update then goes at once, after what waits.
+        q_->update.set("C_CLAVE", r[C]).set("ELEM_ID", article);
+        if (inserted_.count(article))
+            q_->update.execute(*transaction_);
+        else
+            q_->update.queue(*transaction_);
     }
 
 private:
@@ -77,6 +87,9 @@ private:
     const SatKeyOptions options_;
     db::Transaction* transaction_ = nullptr;
     std::unique_ptr<SatKeyQueries> q_;
+    // The articles with a SAT key, read once (every row asks); the run adds the ones it inserts.
+    StoredPairs withKey_{"SELECT ELEM_ID, 0 FROM DATOS_ADICIONALES WHERE NOM_TABLA = 'ARTICULOS' AND TIPO_REG = 2"};
+    std::unordered_set<std::int64_t> inserted_;
 };
 
 }  // namespace

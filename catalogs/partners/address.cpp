@@ -63,14 +63,33 @@ struct CityResolution::Statements {
     db::Statement cityInState, stateInCountry;
     Lookup fdPaises;
     db::Statement insertCountry, insertState, insertCity;
+    // Rows repeat the same few places: each city and state, and each country, asked once.
+    RememberedAnswers<std::optional<Result>> cities;
+    RememberedAnswers<std::optional<std::pair<std::int64_t, std::int64_t>>> states;  // state and country ids
+    RememberedAnswers<std::int64_t> countries;  // 0: none
+    // Every city with its state's name, read once: a city not held surely is not stored, and
+    // a new city costs no question.
+    FoldedRows cityRows{"SELECT C.NOMBRE, E.NOMBRE FROM CIUDADES C JOIN ESTADOS E ON E.ESTADO_ID = C.ESTADO_ID",
+                        kPlaceNameWidth};
 };
 
 CityResolution::CityResolution(Tdm& dm, db::Transaction& transaction)
-    : dm_(dm), transaction_(transaction), q_(std::make_unique<Statements>(dm.fdConexion)) {}
+    : dm_(dm), transaction_(transaction), q_(std::make_unique<Statements>(dm.fdConexion)) {
+    for (db::Statement* insert : {&q_->insertCountry, &q_->insertState, &q_->insertCity}) insert->takeQueuePlace();
+}
 
 CityResolution::~CityResolution() = default;
 
 std::optional<CityResolution::Result> CityResolution::storedCity(const std::string& city, const std::string& state) {
+    if (!q_->cityRows.mayHold(dm_.fdConexion, transaction_, {city, state})) return std::nullopt;
+    return q_->cities.get(placeKey(city, state), [&] { return readCity(city, state); });
+}
+
+std::string CityResolution::placeKey(const std::string& place, const std::string& within) {
+    return place + '\0' + within;  // no cell holds a NUL
+}
+
+std::optional<CityResolution::Result> CityResolution::readCity(const std::string& city, const std::string& state) {
     q_->cityInState.set("c_nombre", city).set("c_estado", state);
     std::optional<Result> found;
     if (q_->cityInState.openFirst(transaction_)) {
@@ -86,22 +105,28 @@ std::optional<std::int64_t> CityResolution::storedState(const std::string& state
                                                         std::int64_t& countryId) {
     // A country name longer than its column names no stored country.
     if (!fitsColumn(country, kPlaceNameWidth)) return std::nullopt;
-    q_->stateInCountry.set("ESTADO", state).set("PAIS", country);
-    std::optional<std::int64_t> found;
-    if (q_->stateInCountry.openFirst(transaction_)) {
-        found = q_->stateInCountry.asInt64("ESTADO_ID");
-        countryId = q_->stateInCountry.asInt64("PAIS_ID");
-    }
-    q_->stateInCountry.close();
-    return found;
+    const auto found = q_->states.get(placeKey(state, country), [&] {
+        q_->stateInCountry.set("ESTADO", state).set("PAIS", country);
+        std::optional<std::pair<std::int64_t, std::int64_t>> ids;
+        if (q_->stateInCountry.openFirst(transaction_))
+            ids.emplace(q_->stateInCountry.asInt64("ESTADO_ID"), q_->stateInCountry.asInt64("PAIS_ID"));
+        q_->stateInCountry.close();
+        return ids;
+    });
+    if (!found) return std::nullopt;
+    countryId = found->second;
+    return found->first;
 }
 
 // The country by its name, or a new one. A name or abbreviation longer than its column is
 // refused by the database and ends the run.
 std::int64_t CityResolution::countryFor(const std::string& country, const std::string& abbreviation, LoadLog& log) {
-    if (std::int64_t id = q_->fdPaises.id(transaction_, country, "PAIS_ID")) return id;
+    if (std::int64_t id =
+            q_->countries.get(country, [&] { return q_->fdPaises.id(transaction_, country, "PAIS_ID"); }))
+        return id;
     const std::int64_t id = dm_.nextCatalogId(transaction_);
-    q_->insertCountry.set("PAIS_ID", id).set("NOMBRE", country).set("NOMBRE_ABREV", abbreviation).execute(transaction_);
+    q_->insertCountry.set("PAIS_ID", id).set("NOMBRE", country).set("NOMBRE_ABREV", abbreviation).queue(transaction_);
+    q_->countries.stored(country, id);
     log.add("NUEVO PAIS\t" + country);
     return id;
 }
@@ -130,13 +155,17 @@ CityResolution::Result CityResolution::resolve(const CityRequest& request, LoadL
             .set("NOMBRE", state)
             .set("NOMBRE_ABREV", abbreviation)
             .set("PAIS_ID", countryId)
-            .execute(transaction_);
+            .queue(transaction_);
+        q_->states.stored(placeKey(state, request.country), std::pair(*stateId, countryId));
         log.add("NUEVO ESTADO\t" + state);
     }
     const std::int64_t cityId = dm_.nextCatalogId(transaction_);
-    q_->insertCity.set("CIUDAD_ID", cityId).set("NOMBRE", city).set("ESTADO_ID", *stateId).execute(transaction_);
+    q_->insertCity.set("CIUDAD_ID", cityId).set("NOMBRE", city).set("ESTADO_ID", *stateId).queue(transaction_);
     log.add("NUEVA CIUDAD\t" + city);
-    return Result{cityId, *stateId, countryId};
+    const Result created{cityId, *stateId, countryId};
+    q_->cities.stored(placeKey(city, state), created);
+    q_->cityRows.add({city, state});
+    return created;
 }
 
 }  // namespace velmora::partners

@@ -46,7 +46,9 @@ struct CityRequest {
 
 class CityResolution {
 public:
-    // Prepares the place statements once for the run.
+    // Prepares the place statements once for the run. New countries, states and cities wait
+    // in batches (db::Statement::queue), in that order: made before the statements of the
+    // rows that name them, it takes their places in the send order first.
     CityResolution(Tdm& dm, db::Transaction& transaction);
     ~CityResolution();
 
@@ -59,6 +61,8 @@ public:
 
 private:
     std::optional<Result> storedCity(const std::string& city, const std::string& state);
+    std::optional<Result> readCity(const std::string& city, const std::string& state);
+    static std::string placeKey(const std::string& place, const std::string& within);
     std::optional<std::int64_t> storedState(const std::string& state, const std::string& country,
                                             std::int64_t& countryId);
     std::int64_t countryFor(const std::string& country, const std::string& abbreviation, LoadLog& log);

@@ -98,12 +98,12 @@ bool listed(const std::vector<std::string>& codes, const std::string& code) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-// A catalog found by its name or added with the next catalog key.
+// A catalog found by its name (compared exactly, as NOMBRE = :NOMBRE does) or added with
+// the next catalog key. The names are read once per run, with those the run adds.
 struct NamedCatalog {
-    NamedCatalog(db::Attachment& c, const char* select, std::size_t width, const char* key, const char* insert)
-        : lookup(c, select, "NOMBRE", width), keyColumn(key), add(c, insert) {}
-    Lookup lookup;
-    const char* keyColumn;
+    NamedCatalog(db::Attachment& c, const char* names, std::size_t width, const char* insert)
+        : names(names, width), add(c, insert) {}
+    StoredTexts names;  // the name, then its key
     db::Statement add;  // :ID and :NOMBRE
 };
 
@@ -132,12 +132,12 @@ struct CommissionPolicy {
 
 struct ClientStatements {
     explicit ClientStatements(db::Attachment& c)
-        : terms(c, "SELECT * FROM CONDICIONES_PAGO WHERE NOMBRE = :NOMBRE", kCatalogName, "COND_PAGO_ID",
+        : terms(c, "SELECT NOMBRE, COND_PAGO_ID FROM CONDICIONES_PAGO", kCatalogName,
                 "INSERT INTO CONDICIONES_PAGO (COND_PAGO_ID, NOMBRE, PCTJE_DSCTO_PPAG, OCULTO) "
                 "VALUES (:ID, :NOMBRE, 0, 'N')"),
-          type(c, "SELECT * FROM TIPOS_CLIENTES WHERE NOMBRE = :NOMBRE", kCatalogName, "TIPO_CLIENTE_ID",
+          type(c, "SELECT NOMBRE, TIPO_CLIENTE_ID FROM TIPOS_CLIENTES", kCatalogName,
                "INSERT INTO TIPOS_CLIENTES (TIPO_CLIENTE_ID, NOMBRE, OCULTO) VALUES (:ID, :NOMBRE, 'N')"),
-          zone(c, "SELECT * FROM ZONAS_CLIENTES WHERE NOMBRE = :NOMBRE", kCatalogName, "ZONA_CLIENTE_ID",
+          zone(c, "SELECT NOMBRE, ZONA_CLIENTE_ID FROM ZONAS_CLIENTES", kCatalogName,
                "INSERT INTO ZONAS_CLIENTES (ZONA_CLIENTE_ID, NOMBRE, OCULTO) VALUES (:ID, :NOMBRE, 'N')"),
           sellerPolicy(c,
                        "select FIRST 1 POLITICA_COMIS_VEN_ID \r\nfrom POLITICAS_COMISIONES_VENDEDORES",
@@ -145,7 +145,7 @@ struct ClientStatements {
                        "(POLITICA_COMIS_VEN_ID, NOMBRE, TIPO_CALCULO, COMISION, OCULTO) \r\n"
                        "VALUES (:POLITICA_ID, :NOMBRE, 'A', 0, 'N');",
                        "NUEVA_POL_COMISION_VEND\tSIN COMISION"),
-          seller(c, "SELECT * FROM VENDEDORES WHERE NOMBRE = :NOMBRE", "NOMBRE", kCatalogName),
+          seller("SELECT NOMBRE, VENDEDOR_ID FROM VENDEDORES", kCatalogName),
           addSeller(c, "INSERT INTO VENDEDORES (VENDEDOR_ID, POLITICA_COMIS_VEN_ID, NOMBRE, OCULTO) "
                        "VALUES (:ID, :POLITICA, :NOMBRE, 'N')"),
           collectorPolicy(c,
@@ -155,16 +155,11 @@ struct ClientStatements {
                           "PCTJE_EN_SALDO_XVEN, PCTJE_EN_SALDO_VENCIDO, OCULTO) \r\n"
                           "VALUES (:POLITICA_ID, :NOMBRE, 'G', 0, 0, 'N');",
                           "NUEVA_POL_COMISION_COB\tSIN COMISION"),
-          collector(c, "select * from COBRADORES \r\nwhere nombre = :c_nombre", "c_nombre", kCollectorName),
+          collector("SELECT NOMBRE, COBRADOR_ID FROM COBRADORES", kCollectorName),
           addCollector(c, "INSERT INTO COBRADORES (COBRADOR_ID, POLITICA_COMIS_COB_ID, NOMBRE, OCULTO) "
                           "VALUES (:ID, :POLITICA, :NOMBRE, 'N')"),
-          principalKey(c, "SELECT * FROM CLAVES_CLIENTES WHERE CLAVE_CLIENTE = :CLAVE_CLIENTE", "CLAVE_CLIENTE",
-                       kKeyWidth),
-          alternateKey(c, "SELECT * FROM CLAVES_CLIENTES \r\nWHERE CLAVE_CLIENTE = :CLAVE_CLIENTE", "CLAVE_CLIENTE",
-                       kKeyWidth),
           localCurrency(c, "SELECT FIRST 1 * FROM MONEDAS \r\nWHERE ES_MONEDA_LOCAL = 'S'"),
           anyCurrency(c, "SELECT FIRST 1 * FROM MONEDAS"),
-          client(c, "SELECT * FROM CLIENTES WHERE NOMBRE = :NOMBRE", "NOMBRE", kClientName),
           insertClient(c, "INSERT INTO CLIENTES (CLIENTE_ID, NOMBRE, CONTACTO1, CONTACTO2, DIFERIR_CFDI_COBROS, "
                           "COBRAR_IMPUESTOS, RETIENE_IMPUESTOS, SUJETO_IEPS, GENERAR_INTERESES, EMITIR_EDOCTA, "
                           "LIMITE_CREDITO, MONEDA_ID, COND_PAGO_ID, TIPO_CLIENTE_ID, ZONA_CLIENTE_ID, COBRADOR_ID, "
@@ -213,14 +208,12 @@ struct ClientStatements {
 
     NamedCatalog terms, type, zone;
     CommissionPolicy sellerPolicy;
-    Lookup seller;
+    StoredTexts seller;  // names and keys, read once
     db::Statement addSeller;
     CommissionPolicy collectorPolicy;
-    Lookup collector;
+    StoredTexts collector;  // names and keys, read once
     db::Statement addCollector;
-    Lookup principalKey, alternateKey;
     db::Statement localCurrency, anyCurrency;
-    Lookup client;
     db::Statement insertClient, updateClient;
     db::Statement principalAddress, insertAddress, updateFiscalAddress, updateAddress;
     db::Statement principalKeyOf, alternateKeyOf, insertKey, updateKey;
@@ -253,9 +246,18 @@ public:
 
     void begin(db::Transaction& transaction) override {
         tr_ = &transaction;
-        q_ = std::make_unique<ClientStatements>(dm_.fdConexion);
+        idBlocks_.emplace(dm_);
         cities_ = std::make_unique<CityResolution>(dm_, transaction);
+        q_ = std::make_unique<ClientStatements>(dm_.fdConexion);
+        // Places (above) and catalogs before the clients that name them, clients before their
+        // addresses and keys: whatever a row creates may then wait in a batch.
+        for (db::Statement* parent : {&q_->terms.add, &q_->type.add, &q_->zone.add, &q_->sellerPolicy.insert,
+                                      &q_->addSeller, &q_->collectorPolicy.insert, &q_->addCollector})
+            parent->takeQueuePlace();
+        for (db::Statement* row : {&q_->insertClient, &q_->insertAddress, &q_->insertKey}) row->takeQueuePlace();
         currency_.reset();
+        names_.emplace("SELECT NOMBRE, CLIENTE_ID FROM CLIENTES", kClientName);
+        keys_.emplace("SELECT CLAVE_CLIENTE, CLIENTE_ID FROM CLAVES_CLIENTES", kKeyWidth);
     }
 
     void row(const Row& r, LoadLog& log) override {
@@ -285,12 +287,18 @@ public:
         if (!mayWrite(r, named, *keys, log)) return;
 
         const std::int64_t client = named ? *named : dm_.nextCatalogId(*tr_);
-        db::Statement& write = named ? q_->updateClient : q_->insertClient;
-        bindClient(write, r, name, ids, currency).set("CLIENTE_ID", client).execute(*tr_);
-        writeAddress(client, r, ids, log);
-        writeKey(client, q_->principalKeyOf, keys->principal, kPrincipalKeyRole);
+        if (named) {
+            bindClient(q_->updateClient, r, name, ids, currency).set("CLIENTE_ID", client).execute(*tr_);
+        } else {
+            bindClient(q_->insertClient, r, name, ids, currency).set("CLIENTE_ID", client).queue(*tr_);
+            names_->add(name, client);
+        }
+        // A client new to the run has no address or keys yet (the tables' triggers only give keys).
+        const bool stored = named.has_value();
+        writeAddress(client, stored, r, ids, log);
+        writeKey(client, stored, q_->principalKeyOf, keys->principal, kPrincipalKeyRole);
         if (!keys->alternate.empty() && keys->alternate != keys->principal)
-            writeKey(client, q_->alternateKeyOf, keys->alternate, kAlternateKeyRole);
+            writeKey(client, stored, q_->alternateKeyOf, keys->alternate, kAlternateKeyRole);
     }
 
     void complete(RunSteps& steps) override {
@@ -321,19 +329,21 @@ private:
     std::int64_t catalogId(NamedCatalog& catalog, const std::string& cell, const char* alert, const char* newLine,
                            LoadLog& log) {
         const std::string name = cutWithAlert(cell, kCatalogName, alert, log);
-        if (std::int64_t id = catalog.lookup.id(*tr_, name, catalog.keyColumn)) return id;
+        if (auto id = catalog.names.find(dm_.fdConexion, *tr_, name)) return *id;
         const std::int64_t id = dm_.nextCatalogId(*tr_);
-        catalog.add.set("ID", id).set("NOMBRE", name).execute(*tr_);
+        catalog.add.set("ID", id).set("NOMBRE", name).queue(*tr_);
+        catalog.names.add(name, id);
         log.add(newLine + name);
         return id;
     }
 
     std::int64_t sellerId(const std::string& cell, LoadLog& log) {
         const std::string name = cutWithAlert(cell, kCatalogName, "VENDEDOR SE MODIFICO POR EXCEDER NUM CARACTERES", log);
-        if (std::int64_t id = q_->seller.id(*tr_, name, "VENDEDOR_ID")) return id;
+        if (auto id = q_->seller.find(dm_.fdConexion, *tr_, name)) return *id;
         const std::int64_t policy = q_->sellerPolicy.id(*tr_, log);
         const std::int64_t id = dm_.nextCatalogId(*tr_);
-        q_->addSeller.set("ID", id).set("POLITICA", policy).set("NOMBRE", name).execute(*tr_);
+        q_->addSeller.set("ID", id).set("POLITICA", policy).set("NOMBRE", name).queue(*tr_);
+        q_->seller.add(name, id);
         log.add("NUEVO_VENDEDOR\t" + name);
         return id;
     }
@@ -341,31 +351,27 @@ private:
     std::int64_t collectorId(const std::string& cell, LoadLog& log) {
         const std::string name =
             cutWithAlert(cell, kCollectorName, "COBRADOR SE MODIFICO POR EXCEDER NUM CARACTERES", log);
-        if (std::int64_t id = q_->collector.id(*tr_, name, "COBRADOR_ID")) return id;
+        if (auto id = q_->collector.find(dm_.fdConexion, *tr_, name)) return *id;
         const std::int64_t policy = q_->collectorPolicy.id(*tr_, log);
         const std::int64_t id = dm_.nextCatalogId(*tr_);
-        q_->addCollector.set("ID", id).set("POLITICA", policy).set("NOMBRE", name).execute(*tr_);
+        q_->addCollector.set("ID", id).set("POLITICA", policy).set("NOMBRE", name).queue(*tr_);
+        q_->collector.add(name, id);
         log.add("NUEVO_COBRADORES\t" + name);
         return id;
     }
 
-    std::optional<std::int64_t> keyOwner(Lookup& lookup, const std::string& key) {
-        std::optional<std::int64_t> owner;
-        if (lookup.find(*tr_, key)) owner = lookup.query().asInt64("CLIENTE_ID");
-        lookup.close();
-        return owner;
-    }
+    std::optional<std::int64_t> keyOwner(const std::string& key) { return keys_->find(dm_.fdConexion, *tr_, key); }
 
     // The row's keys; load mode rejects a key already stored. Nothing when rejected.
     std::optional<RowKeys> rowKeys(const Row& r, LoadLog& log) {
         RowKeys keys;
         keys.principal = cutWithAlert(r[A], kKeyWidth, "CLAVE DEL CLIENTE SE MODIFICO POR EXCEDER NUM CARACTERES", log);
-        keys.principalOwner = keyOwner(q_->principalKey, keys.principal);
+        keys.principalOwner = keyOwner(keys.principal);
         if (keys.principalOwner && !updating()) return reject(r, log, "CLAVE PRINCIPAL EXISTE"), std::nullopt;
         if (!r[B].empty()) {
             keys.alternate =
                 cutWithAlert(r[B], kKeyWidth, "CLAVE ALTERNA DEL CLIENTE SE MODIFICO POR EXCEDER NUM CARACTERES", log);
-            keys.alternateOwner = keyOwner(q_->alternateKey, keys.alternate);
+            keys.alternateOwner = keyOwner(keys.alternate);
             if (keys.alternateOwner && !updating()) return reject(r, log, "CLAVE ALTERNA EXISTE"), std::nullopt;
         }
         return keys;
@@ -396,12 +402,7 @@ private:
         return *currency_;
     }
 
-    std::optional<std::int64_t> clientNamed(const std::string& name) {
-        std::optional<std::int64_t> id;
-        if (q_->client.find(*tr_, name)) id = q_->client.query().asInt64("CLIENTE_ID");
-        q_->client.close();
-        return id;
-    }
+    std::optional<std::int64_t> clientNamed(const std::string& name) { return names_->find(dm_.fdConexion, *tr_, name); }
 
     // Whether the row may be written for the client of that name (or a new one).
     bool mayWrite(const Row& r, std::optional<std::int64_t> named, const RowKeys& keys, LoadLog& log) const {
@@ -451,9 +452,9 @@ private:
         return sheet::Izquierda(r[column], static_cast<int>(width));
     }
 
-    // DIR_CLI_ID of the client's principal address (update mode only); nothing for a new one.
-    std::optional<std::int64_t> storedAddress(std::int64_t client) {
-        if (!updating()) return std::nullopt;
+    // DIR_CLI_ID of the principal address of a stored client (update mode only).
+    std::optional<std::int64_t> storedAddress(std::int64_t client, bool storedClient) {
+        if (!updating() || !storedClient) return std::nullopt;
         q_->principalAddress.set("CLIENTE_ID", client);
         std::optional<std::int64_t> id;
         if (q_->principalAddress.openFirst(*tr_)) id = q_->principalAddress.asInt64("DIR_CLI_ID");
@@ -461,8 +462,8 @@ private:
         return id;
     }
 
-    void writeAddress(std::int64_t client, const Row& r, const RowIds& ids, LoadLog& log) {
-        const std::optional<std::int64_t> stored = storedAddress(client);
+    void writeAddress(std::int64_t client, bool storedClient, const Row& r, const RowIds& ids, LoadLog& log) {
+        const std::optional<std::int64_t> stored = storedAddress(client, storedClient);
         const bool street = !r[S].empty();
         db::Statement& s = !stored ? q_->insertAddress : street ? q_->updateAddress : q_->updateFiscalAddress;
         s.set("DIR_CLI_ID", stored ? *stored : dm_.nextCatalogId(*tr_))
@@ -479,7 +480,16 @@ private:
             // Only the fiscal fields: a new address leaves the rest empty, a stored one keeps it.
             if (!stored) bindNoStreet(s);
         }
-        s.execute(*tr_);
+        send(s, storedClient);
+    }
+
+    // The rows of a new client wait and go in batches, after the client (their places in the
+    // send order were taken in begin()). A stored client's go at once.
+    void send(db::Statement& s, bool storedClient) {
+        if (storedClient)
+            s.execute(*tr_);
+        else
+            s.queue(*tr_);
     }
 
     static void bindStreet(db::Statement& s, const Row& r, const RowIds& ids, LoadLog& log) {
@@ -512,22 +522,30 @@ private:
 
     // A key in its role: in update mode the client's stored key of that role changes,
     // otherwise a key row is added.
-    void writeKey(std::int64_t client, db::Statement& storedInRole, const std::string& key, int role) {
+    void writeKey(std::int64_t client, bool storedClient, db::Statement& storedInRole, const std::string& key,
+                  int role) {
         std::optional<std::int64_t> stored;
-        if (updating()) {
+        std::string before;
+        if (updating() && storedClient) {
             storedInRole.set("CLIENTE_ID", client);
-            if (storedInRole.openFirst(*tr_)) stored = storedInRole.asInt64("CLAVE_CLIENTE_ID");
+            if (storedInRole.openFirst(*tr_)) {
+                stored = storedInRole.asInt64("CLAVE_CLIENTE_ID");
+                before = storedInRole.asString("CLAVE_CLIENTE");
+            }
             storedInRole.close();
         }
         if (stored) {
             q_->updateKey.set("CLAVE_CLIENTE", key).set("CLAVE_CLIENTE_ID", *stored).execute(*tr_);
+            // A key rewritten to another text: the keys in memory no longer say who owns what.
+            if (before != key) keys_->forget();
             return;
         }
         q_->insertKey.set("CLAVE_CLIENTE_ID", dm_.nextCatalogId(*tr_))
             .set("CLAVE_CLIENTE", key)
             .set("CLIENTE_ID", client)
-            .set("ROL_CLAVE_CLI_ID", role)
-            .execute(*tr_);
+            .set("ROL_CLAVE_CLI_ID", role);
+        send(q_->insertKey, storedClient);
+        keys_->add(key, client);
     }
 
     Tdm& dm_;
@@ -537,6 +555,9 @@ private:
     std::unique_ptr<ClientStatements> q_;
     std::unique_ptr<CityResolution> cities_;
     std::optional<std::int64_t> currency_;
+    std::optional<IdBlocks> idBlocks_;
+    // The names and keys the duplicate tests compare with, read once per run.
+    std::optional<StoredTexts> names_, keys_;
 };
 
 const char* kClientDownloadSql =

@@ -4,6 +4,8 @@
 #include "sheet/values.h"
 
 #include <memory>
+#include <optional>
+#include <unordered_set>
 
 namespace velmora::partners {
 
@@ -24,14 +26,13 @@ constexpr std::size_t kFiscalNameWidth = 300;    // RFCS_LCO.NOMBRE_FISCAL
 
 struct LcoStatements {
     explicit LcoStatements(db::Attachment& c)
-        : byRfc(c, "select * from RFCS_LCO where RFC = :c_RFC", "c_RFC", kRfcWidth),
-          byName(c, "select * from RFCS_LCO where NOMBRE_FISCAL = :c_NOMBRE_FISCAL", "c_NOMBRE_FISCAL",
+        : byName(c, "select * from RFCS_LCO where NOMBRE_FISCAL = :c_NOMBRE_FISCAL", "c_NOMBRE_FISCAL",
                  kFiscalNameWidth),
           insert(c, "INSERT INTO RFCS_LCO (RFC_LCO_ID, RFC, NOMBRE_FISCAL, DOMICILIO_FISCAL, ESTATUS_VERIFICACION) "
                     "VALUES (:RFC_LCO_ID, :RFC, :NOMBRE_FISCAL, :DOMICILIO_FISCAL, :ESTATUS_VERIFICACION);"),
           update(c, "UPDATE RFCS_LCO SET NOMBRE_FISCAL = :NOMBRE_FISCAL, DOMICILIO_FISCAL = :DOMICILIO_FISCAL, "
                     "ESTATUS_VERIFICACION = :ESTATUS_VERIFICACION WHERE (RFC_LCO_ID = :RFC_LCO_ID);") {}
-    Lookup byRfc, byName;
+    Lookup byName;
     db::Statement insert, update;
 };
 
@@ -47,20 +48,38 @@ public:
 
     void begin(db::Transaction& transaction) override {
         tr_ = &transaction;
+        idBlocks_.emplace(dm_);
         q_ = std::make_unique<LcoStatements>(dm_.fdConexion);
+        rfcs_.emplace("SELECT RFC, RFC_LCO_ID FROM RFCS_LCO", kRfcWidth);
+        names_.emplace("SELECT NOMBRE_FISCAL, RFC_LCO_ID FROM RFCS_LCO", kFiscalNameWidth);
+        inserted_.clear();
     }
 
     void row(const Row& r, LoadLog& log) override {
         if (sheet::ContarCaracteres(r[A]) > kRfcWidth) return log.ignored(r.number, "RFC CON MAS DE 18 CARACTERES");
-        std::int64_t id = q_->byRfc.id(*tr_, r[A], "RFC_LCO_ID");
+        // RFCs never change: the ones read once and those the run adds answer exactly.
+        std::int64_t id = rfcs_->find(dm_.fdConexion, *tr_, r[A]).value_or(0);
         // A new RFC under a registered fiscal name refreshes that taxpayer; its RFC stays.
-        if (id == 0) id = q_->byName.id(*tr_, r[B], "RFC_LCO_ID");
+        // Names do change: a name never stored nor written by the run surely finds nothing,
+        // any other is asked of the database.
+        if (id == 0 && names_->contains(dm_.fdConexion, *tr_, r[B])) id = q_->byName.id(*tr_, r[B], "RFC_LCO_ID");
         if (id == 0) {
-            q_->insert.set("RFC_LCO_ID", -1).set("RFC", r[A]);
-            bindValues(q_->insert, r).execute(*tr_);
+            // The key is drawn as the table's trigger would: the same whether the row waits or not.
+            id = dm_.nextCatalogId(*tr_);
+            q_->insert.set("RFC_LCO_ID", id).set("RFC", r[A]);
+            bindValues(q_->insert, r).queue(*tr_);
+            rfcs_->add(r[A], id);
+            names_->add(r[B], id);
+            inserted_.insert(id);
             return log.add("NUEVO_RFC," + r[A]);
         }
-        bindValues(q_->update, r).set("RFC_LCO_ID", id).execute(*tr_);
+        bindValues(q_->update, r).set("RFC_LCO_ID", id);
+        // A taxpayer the run inserted is stored before it is refreshed.
+        if (inserted_.count(id))
+            q_->update.execute(*tr_);
+        else
+            q_->update.queue(*tr_);
+        names_->add(r[B], id);
         log.add("ACTUALIZAR_RFC," + r[A]);
     }
 
@@ -81,6 +100,9 @@ private:
     Tdm& dm_;
     db::Transaction* tr_ = nullptr;
     std::unique_ptr<LcoStatements> q_;
+    std::optional<IdBlocks> idBlocks_;
+    std::optional<StoredTexts> rfcs_, names_;  // read once, with what the run writes
+    std::unordered_set<std::int64_t> inserted_;
 };
 
 }  // namespace

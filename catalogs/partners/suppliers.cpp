@@ -89,18 +89,16 @@ bool suspended(const std::string& status) { return status == "R" || status == "S
 
 struct SupplierStatements {
     explicit SupplierStatements(db::Attachment& c)
-        : terms(c, "SELECT * FROM CONDICIONES_PAGO_CP WHERE NOMBRE = :NOMBRE", "NOMBRE", kCatalogName),
+        : terms("SELECT NOMBRE, COND_PAGO_ID FROM CONDICIONES_PAGO_CP", kCatalogName),
           addTerms(c, "INSERT INTO CONDICIONES_PAGO_CP (COND_PAGO_ID, NOMBRE, PCTJE_DSCTO_PPAG, DIAS_PPAG, OCULTO) "
                       "VALUES (:ID, :NOMBRE, 0, 0, 'N')"),
-          type(c, "SELECT * FROM TIPOS_PROV WHERE NOMBRE = :NOMBRE", "NOMBRE", kCatalogName),
+          type("SELECT NOMBRE, TIPO_PROV_ID FROM TIPOS_PROV", kCatalogName),
           addType(c, "INSERT INTO TIPOS_PROV (TIPO_PROV_ID, NOMBRE, OCULTO) VALUES (:ID, :NOMBRE, 'N')"),
-          key(c, "SELECT * FROM CLAVES_PROVEEDORES WHERE CLAVE_PROV = :CLAVE_PROV", "CLAVE_PROV", kKeyWidth),
           currencyByName(c, "SELECT * FROM MONEDAS WHERE NOMBRE = :NOMBRE", "NOMBRE", kCatalogNameWidth),
           currencyByKey(c,
                         "SELECT ELEM_ID FROM CLAVES_CAT_SEC \r\nWHERE NOMBRE_TABLA ='MONEDAS' \r\n"
                         "AND CLAVE = :C_CLAVE_IMPTO",
                         "C_CLAVE_IMPTO", kSecondaryKeyWidth),
-          supplier(c, "SELECT * FROM PROVEEDORES WHERE NOMBRE = :NOMBRE", "NOMBRE", kSupplierName),
           insertSupplier(c,
                          "INSERT INTO PROVEEDORES (PROVEEDOR_ID, NOMBRE, CONTACTO1, CONTACTO2, CARGA_IMPUESTOS, "
                          "RETENER_IMPUESTOS, SUJETO_IEPS, EXTRANJERO, LIMITE_CREDITO, ORDEN_MINIMA, MONEDA_ID, "
@@ -113,13 +111,14 @@ struct SupplierStatements {
                          ":NUM_INTERIOR, :COLONIA, :POBLACION, :REFERENCIA, :CIUDAD_ID, :ESTADO_ID, :PAIS_ID, "
                          ":CODIGO_POSTAL, :TELEFONO1, :TELEFONO2, :FAX, :EMAIL, :RFC_CURP)"),
           insertKey(c, "INSERT INTO CLAVES_PROVEEDORES (CLAVE_PROV_ID, CLAVE_PROV, PROVEEDOR_ID, ROL_CLAVE_PROV_ID) "
-                       "VALUES (-1, :CLAVE_PROV, :PROVEEDOR_ID, :ROL_CLAVE_PROV_ID)") {}
+                       "VALUES (:CLAVE_PROV_ID, :CLAVE_PROV, :PROVEEDOR_ID, :ROL_CLAVE_PROV_ID)") {}
 
-    Lookup terms;
+    // Names compared exactly (as NOMBRE = :NOMBRE does), read once per run with those it adds.
+    StoredTexts terms;
     db::Statement addTerms;
-    Lookup type;
+    StoredTexts type;
     db::Statement addType;
-    Lookup key, currencyByName, currencyByKey, supplier;
+    Lookup currencyByName, currencyByKey;
     db::Statement insertSupplier, insertKey;
 };
 
@@ -137,8 +136,18 @@ public:
 
     void begin(db::Transaction& transaction) override {
         tr_ = &transaction;
-        q_ = std::make_unique<SupplierStatements>(dm_.fdConexion);
+        idBlocks_.emplace(dm_);
         cities_ = std::make_unique<CityResolution>(dm_, transaction);
+        q_ = std::make_unique<SupplierStatements>(dm_.fdConexion);
+        // Places (above) and catalogs before the suppliers that name them, suppliers before
+        // their keys: whatever a row creates may then wait in a batch.
+        q_->addTerms.takeQueuePlace();
+        q_->addType.takeQueuePlace();
+        q_->insertSupplier.takeQueuePlace();
+        q_->insertKey.takeQueuePlace();
+        currencies_ = {};
+        keys_.emplace("SELECT CLAVE_PROV, PROVEEDOR_ID FROM CLAVES_PROVEEDORES", kKeyWidth);
+        names_.emplace("SELECT NOMBRE, PROVEEDOR_ID FROM PROVEEDORES", kSupplierName);
     }
 
     void row(const Row& r, LoadLog& log) override {
@@ -148,12 +157,12 @@ public:
         if (suspended(status) && (r[AH].empty() || r[AI].empty()))
             return log.ignored(r.number, "FALTA FECHA O CAUDAS DE SUSPENCION");
 
-        const std::int64_t terms = catalogId(q_->terms, q_->addTerms, "COND_PAGO_ID", r[J],
+        const std::int64_t terms = catalogId(q_->terms, q_->addTerms, r[J],
                                              "CONDICION DE PAGO SE MODIFICO POR EXCEDER NUM CARACTERES",
                                              "NUEVA_CONDICION_PAGO\t", log);
         std::optional<std::int64_t> type;
         if (!r[K].empty())
-            type = catalogId(q_->type, q_->addType, "TIPO_PROV_ID", r[K],
+            type = catalogId(q_->type, q_->addType, r[K],
                              "TIPO DE PROVEEDOR SE MODIFICO POR EXCEDER NUM CARACTERES", "NUEVO_TIPO_PROVEEDOR\t", log);
         CityResolution::Result place;
         if (!r[W].empty()) {
@@ -163,11 +172,11 @@ public:
         std::string key, alternate;
         if (!r[B].empty()) {
             key = cutWithAlert(r[B], kKeyWidth, "CLAVE DEL PROVEEDOR SE MODIFICO POR EXCEDER NUM CARACTERES", log);
-            if (stored(q_->key, key)) return reject(r, log, "CLAVE PRINCIPAL EXISTE");
+            if (keys_->contains(dm_.fdConexion, *tr_, key)) return reject(r, log, "CLAVE PRINCIPAL EXISTE");
         }
         if (!r[C].empty()) {
             alternate = cutWithAlert(r[C], kKeyWidth, "CLAVE DEL PROVEEDOR SE MODIFICO POR EXCEDER NUM CARACTERES", log);
-            if (stored(q_->key, alternate)) return reject(r, log, "CLAVE ALTERNA EXISTE");
+            if (keys_->contains(dm_.fdConexion, *tr_, alternate)) return reject(r, log, "CLAVE ALTERNA EXISTE");
         }
         const std::optional<std::int64_t> currency = currencyId(r[I]);
         if (!currency) return reject(r, log, "MONEDA NO EXISTE");
@@ -178,7 +187,7 @@ public:
             log.add("NOMBRE_PROVEEDOR_MODIFICADO\t" + name + "\tLINEA: " + std::to_string(r.number) +
                     "\tEXCEDE DE 200 CARACTERES");
         }
-        if (stored(q_->supplier, name)) return reject(r, log, "NOMBRE DEL PROVEEDOR EXISTE");
+        if (names_->contains(dm_.fdConexion, *tr_, name)) return reject(r, log, "NOMBRE DEL PROVEEDOR EXISTE");
 
         const std::int64_t supplier = dm_.nextCatalogId(*tr_);
         db::Statement& s = q_->insertSupplier;
@@ -201,7 +210,8 @@ public:
         else
             s.setNull("FECHA_SUSP").setNull("CAUSA_SUSP");
         bindAddress(s, r, name, place, log);
-        s.execute(*tr_);
+        s.queue(*tr_);
+        names_->add(name, supplier);
 
         if (!key.empty()) insertKey(supplier, key, kPrincipalKeyRole);
         if (!alternate.empty() && alternate != key) insertKey(supplier, alternate, kAlternateKeyRole);
@@ -232,27 +242,24 @@ private:
         return {date->year, date->month, date->day};
     }
 
-    bool stored(Lookup& lookup, const std::string& text) {
-        const bool found = lookup.find(*tr_, text);
-        lookup.close();
-        return found;
-    }
-
-    std::int64_t catalogId(Lookup& lookup, db::Statement& add, const char* keyColumn, const std::string& cell,
-                           const char* alert, const char* newLine, LoadLog& log) {
+    std::int64_t catalogId(StoredTexts& names, db::Statement& add, const std::string& cell, const char* alert,
+                           const char* newLine, LoadLog& log) {
         const std::string name = cutWithAlert(cell, kCatalogName, alert, log);
-        if (std::int64_t id = lookup.id(*tr_, name, keyColumn)) return id;
+        if (auto id = names.find(dm_.fdConexion, *tr_, name)) return *id;
         const std::int64_t id = dm_.nextCatalogId(*tr_);
-        add.set("ID", id).set("NOMBRE", name).execute(*tr_);
+        add.set("ID", id).set("NOMBRE", name).queue(*tr_);
+        names.add(name, id);
         log.add(newLine + name);
         return id;
     }
 
-    // The currency by its name, else by its key in CLAVES_CAT_SEC.
+    // The currency by its name, else by its key in CLAVES_CAT_SEC; asked once per text.
     std::optional<std::int64_t> currencyId(const std::string& cell) {
-        if (std::int64_t id = q_->currencyByName.id(*tr_, cell, "MONEDA_ID")) return id;
-        if (std::int64_t id = q_->currencyByKey.id(*tr_, cell, "ELEM_ID")) return id;
-        return std::nullopt;
+        return currencies_.get(cell, [&]() -> std::optional<std::int64_t> {
+            if (std::int64_t id = q_->currencyByName.id(*tr_, cell, "MONEDA_ID")) return id;
+            if (std::int64_t id = q_->currencyByKey.id(*tr_, cell, "ELEM_ID")) return id;
+            return std::nullopt;
+        });
     }
 
     // "SE MODIFICO ... ‹tab› A ‹tab› LINEA: n ‹tab› limit" for a field cut to its column.
@@ -287,7 +294,12 @@ private:
     }
 
     void insertKey(std::int64_t supplier, const std::string& key, int role) {
-        q_->insertKey.set("CLAVE_PROV", key).set("PROVEEDOR_ID", supplier).set("ROL_CLAVE_PROV_ID", role).execute(*tr_);
+        q_->insertKey.set("CLAVE_PROV_ID", dm_.nextCatalogId(*tr_))
+            .set("CLAVE_PROV", key)
+            .set("PROVEEDOR_ID", supplier)
+            .set("ROL_CLAVE_PROV_ID", role)
+            .queue(*tr_);
+        keys_->add(key, supplier);
     }
 
     Tdm& dm_;
@@ -295,6 +307,10 @@ private:
     db::Transaction* tr_ = nullptr;
     std::unique_ptr<SupplierStatements> q_;
     std::unique_ptr<CityResolution> cities_;
+    std::optional<IdBlocks> idBlocks_;
+    RememberedAnswers<std::optional<std::int64_t>> currencies_;  // by the cell; the load stores none
+    // The keys and names the duplicate tests compare with, read once per run.
+    std::optional<StoredTexts> keys_, names_;
 };
 
 }  // namespace

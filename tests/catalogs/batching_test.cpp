@@ -9,7 +9,7 @@
 #include "catalogs/articles/reorder.h"
 #include "catalogs/articles/sales_factors.h"
 #include "catalogs/partners/places.h"
-#include "tests/catalogs/article_load_fixture.h"
+#include "tests/catalogs/batching_fixture.h"
 #include "tests/support/latency_proxy.h"
 
 #include <cstdlib>
@@ -64,19 +64,12 @@ Rows keyRows() {
     return rows;
 }
 
-class BatchingTest : public test::ArticleLoadTest {
+class BatchingTest : public test::BatchingTest {
 protected:
-    void TearDown() override { unsetenv("VELMORA_LOTE"); }
-
     // Every load into the company open in `dm`; the logs and messages they left.
     std::vector<std::string> loadAll() {
         std::vector<std::string> outcome;
-        auto keep = [&](RunResult result) {
-            outcome.push_back("resultado " + std::to_string(static_cast<int>(result)));
-            for (const std::string& line : log.lines()) outcome.push_back(line);
-            for (const auto& shown : port.messages) outcome.push_back(shown.caption + ": " + shown.text);
-            port.messages.clear();
-        };
+        auto keep = [&](RunResult result) { test::BatchingTest::keep(outcome, result); };
         Rows articles;
         for (int i = 0; i < kArticles; ++i) articles.push_back(articleRow(i));
         articles::ArticleMasterOptions master;
@@ -148,22 +141,6 @@ protected:
         std::vector<Rows> all;
         for (const char* q : sql) all.push_back(withoutClock(q));
         return all;
-    }
-
-    // The rows of a query, less the columns the server's clock fills (creation and change times).
-    Rows withoutClock(const std::string& sql) {
-        db::Transaction tr(dm.fdConexion);
-        tr.start();
-        db::Statement select(dm.fdConexion, sql);
-        select.open(tr);
-        Rows rows;
-        while (select.fetch()) {
-            rows.emplace_back();
-            for (std::size_t i = 0; i < select.columnCount(); ++i)
-                if (select.columnName(i).rfind("FECHA_HORA", 0) != 0)
-                    rows.back().push_back(select.isNull(i) ? "<null>" : select.asString(i));
-        }
-        return rows;
     }
 };
 
