@@ -44,7 +44,8 @@ void DocumentRun::restartTransaction() {
 
 void DocumentRun::walk(const std::vector<std::string>& columns, bool header,
                        const std::function<void(const Row&)>& line,
-                       const std::function<void(const Row&, const std::string&)>& unstorable) {
+                       const std::function<void(const Row&, const std::string&)>& unstorable,
+                       const std::function<void()>& finish) {
     // Without an end column `end` is past the columns: every row is read.
     const auto end = static_cast<std::size_t>(
         (settings_.endColumn ? std::find(columns.begin(), columns.end(), settings_.endColumn) : columns.end()) -
@@ -66,6 +67,11 @@ void DocumentRun::walk(const std::vector<std::string>& columns, bool header,
     }
     // The lines still waiting in a batch go now, so that a refusal names its row.
     try {
+        if (finish) {
+            row_ = 0;
+            db::setCurrentRow(0);
+            finish();
+        }
         transaction_.attachment().flushQueued();
     } catch (const db::RowFailure& e) {
         row_ = e.row();
