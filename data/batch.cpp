@@ -9,7 +9,7 @@ namespace velmora::db {
 
 namespace {
 
-thread_local int currentRow = 0;
+thread_local int rowNow = 0;
 
 // Firebird 3 takes a message of up to 64 KB; through the object API a statement's text may
 // be far longer than the old API's 64 KB. A block stays well under both, and a block size
@@ -283,7 +283,9 @@ void dropQueued(Attachment::Queued& queued, Transaction& transaction) {
                list.end());
 }
 
-void setCurrentRow(int row) { currentRow = row; }
+void setCurrentRow(int row) { rowNow = row; }
+
+int currentRow() { return rowNow; }
 
 bool batchingEnabled() {
     const char* setting = std::getenv("VELMORA_LOTE");
@@ -307,7 +309,7 @@ void Statement::queue(Transaction& transaction) {
     Batch& b = *impl.batch;
     b.transaction = &transaction;
     if (b.rows.empty()) queued.statements.push_back(&impl);
-    b.rows.push_back({encodeRow(impl.input), currentRow});
+    b.rows.push_back({encodeRow(impl.input), rowNow});
     affected_ = 1;
     if (b.rows.size() >= b.largest) sendQueued(queued, nullptr);
 }

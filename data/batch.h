@@ -24,6 +24,7 @@ private:
 
 // The worksheet row being handled, kept with each row queued from now on (0: none).
 void setCurrentRow(int row);
+int currentRow();
 
 // Whether inserts are queued and sent in batches: on unless VELMORA_LOTE is "0".
 bool batchingEnabled();

@@ -58,9 +58,12 @@ void DocumentRun::walk(const std::vector<std::string>& columns, bool header,
             row.cells.reserve(columns.size());
             for (const std::string& column : columns) row.cells.push_back(trimmed(workbook_.CellText(column, n)));
             if (end < columns.size() && row.cells[end].empty()) break;
-            if (auto bad = unstorableCell(columns, row.cells))
-                unstorable ? unstorable(row, *bad) : log_.ignored(n, *bad);
-            else
+            if (auto bad = unstorableCell(columns, row.cells)) {
+                if (unstorable)
+                    lineOf(row, [&](const Row& r) { unstorable(r, *bad); });
+                else
+                    log_.ignored(n, *bad);
+            } else
                 lineOf(row, line);
         }
         port_.setProgressPosition(n);

@@ -162,8 +162,10 @@ void LineGroup::add(int row, std::optional<Question> question, std::function<voi
 }
 
 void LineGroup::settle() {
+    const int current = db::currentRow();
     try {
         storeLines();
+        db::setCurrentRow(current);
         transaction_.attachment().flushQueued();
     } catch (const db::RowFailure& e) {
         lines_.clear();

@@ -66,7 +66,7 @@ SalesStatements::SalesStatements(db::Attachment& c)
       components_(c, "ALTA_COMPONENTES_VE", "V_DOCTO_VE_DET_ID"),
       totals_(c, "CALC_TOTALES_DOCTO_VE", "V_DOCTO_VE_ID"), apply_(c, "APLICA_DOCTO_VE", "V_DOCTO_VE_ID") {}
 
-void SalesStatements::insertHeader(db::Transaction& tr, const SalesHeader& h) {
+void SalesStatements::insertHeader(db::Transaction& tr, const SalesHeader& h, bool wait) {
     header_.set("DOCTO_VE_ID", h.id)
         .set("TIPO_DOCTO", h.type)
         .set("FECHA_VIGENCIA_ENTREGA", h.validity)
@@ -88,7 +88,7 @@ void SalesStatements::insertHeader(db::Transaction& tr, const SalesHeader& h) {
         .set("COND_PAGO_ID", h.terms)
         .set("VENDEDOR_ID", h.salesperson)
         .set("VIA_EMBARQUE_ID", h.shippingMethod);
-    header_.execute(tr);
+    wait ? header_.queue(tr) : header_.execute(tr);
 }
 
 void SalesStatements::storeLine(db::Transaction& tr, const SalesLine& l) {

@@ -99,7 +99,8 @@ class SalesStatements {
 public:
     explicit SalesStatements(db::Attachment& connection);
 
-    void insertHeader(db::Transaction& transaction, const SalesHeader& header);
+    // `wait`: the insert may wait in a batch with the document's lines.
+    void insertHeader(db::Transaction& transaction, const SalesHeader& header, bool wait = false);
     // Stores the line (its insert may wait in a batch); for a kit, ALTA_COMPONENTES_VE then
     // adds its components, which it can only do once the line is in the database.
     void storeLine(db::Transaction& transaction, const SalesLine& line);
