@@ -110,15 +110,18 @@ std::vector<Answers> ProcedureAnswers::many(db::Transaction& transaction, const 
     std::vector<Answers> answers;
     answers.reserve(questions.size());
     for (std::size_t at = 0; at < questions.size();) {
-        // Blocks of a few sizes only, each prepared once.
-        std::size_t lines = kBlockQuestions;
-        while (lines > questions.size() - at) lines /= 2;
+        // Blocks of a few sizes only, each prepared once; the last question fills a block's
+        // free places (asking it again changes nothing), so that one block takes them all.
+        const std::size_t count = std::min(kBlockQuestions, questions.size() - at);
+        std::size_t lines = 2;
+        while (lines < count) lines *= 2;
         db::Statement& statement = block(lines);
         for (std::size_t line = 0; line < lines; ++line)
             for (std::size_t i = 0; i < shape_.inputs.size(); ++i)
-                bindValue(statement, "Q" + std::to_string(line) + "_" + shape_.inputs[i].name, questions[at + line][i]);
+                bindValue(statement, "Q" + std::to_string(line) + "_" + shape_.inputs[i].name,
+                          questions[at + std::min(line, count - 1)][i]);
         if (!statement.openFirst(transaction)) throw db::Error("EXECUTE BLOCK sin respuesta");
-        for (std::size_t line = 0; line < lines; ++line) {
+        for (std::size_t line = 0; line < count; ++line) {
             Answers& one = answers.emplace_back();
             for (std::size_t k = 0; k < shape_.outputs.size(); ++k) {
                 if (!shape_.outputs[k].wanted) continue;
@@ -127,7 +130,7 @@ std::vector<Answers> ProcedureAnswers::many(db::Transaction& transaction, const 
             }
         }
         statement.close();
-        at += lines;
+        at += count;
     }
     return answers;
 }
