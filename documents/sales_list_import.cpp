@@ -69,17 +69,27 @@ const CommercialStatements::Sql kSql{
     "select a.articulo_id, a.es_juego from articulos a \r\nwhere a.nombre = :c_nombre",
 };
 
+// With the client come its first key and its main address (and that address's shipping
+// method): over a network each question is a round trip, and these three were asked of
+// every document's client one after another.
+#define VELMORA_CLIENT_COLUMNS                                                                                  \
+    "C.cliente_id, C.cond_pago_id, C.vendedor_id, \r\n"                                                         \
+    "(SELECT FIRST 1 K.clave_cliente FROM CLAVES_CLIENTES K WHERE K.cliente_id = C.cliente_id) AS primera_clave, " \
+    "\r\n(SELECT FIRST 1 DR.dir_cli_id FROM dirs_clientes DR \r\n"                                               \
+    " WHERE DR.cliente_id = C.cliente_id AND DR.es_dir_ppal = 'S') AS dir_ppal_id, \r\n"                          \
+    "(SELECT V.via_embarque_id FROM dirs_clientes V WHERE V.dir_cli_id = \r\n"                                    \
+    " (SELECT FIRST 1 DR.dir_cli_id FROM dirs_clientes DR \r\n"                                                   \
+    "  WHERE DR.cliente_id = C.cliente_id AND DR.es_dir_ppal = 'S')) AS via_ppal_id \r\n"
 const char* const kClientByNameSql =
-    "SELECT C.cliente_id, C.cond_pago_id, C.vendedor_id \r\nFROM CLIENTES C \r\nWHERE C.nombre = :C_NOMBRE";
+    "SELECT " VELMORA_CLIENT_COLUMNS "FROM CLIENTES C \r\nWHERE C.nombre = :C_NOMBRE";
 // A key is kept only when it belongs to the client found by name: a document names one client.
 const char* const kClientKeySql =
     "SELECT CL.clave_cliente FROM CLAVES_CLIENTES CL \r\n"
     "WHERE CL.clave_cliente  = :C_CLAVE AND CL.cliente_id = :N_CLIENTE_ID";
-const char* const kFirstClientKeySql =
-    "SELECT FIRST 1 CL.clave_cliente FROM CLAVES_CLIENTES CL \r\nWHERE CL.cliente_id = :N_CLIENTE_ID";
 const char* const kClientByKeySql =
-    "SELECT C.cliente_id, C.cond_pago_id, C.vendedor_id \r\nFROM CLAVES_CLIENTES CL \r\n"
+    "SELECT " VELMORA_CLIENT_COLUMNS "FROM CLAVES_CLIENTES CL \r\n"
     "INNER JOIN CLIENTES C ON C.cliente_id = CL.cliente_id \r\nWHERE CL.clave_cliente = :C_CLAVE";
+#undef VELMORA_CLIENT_COLUMNS
 const char* const kWarehouseSql = "SELECT Almacen_id \r\nFROM ALMACENES \r\nWHERE nombre = :C_NOMBRE";
 const char* const kSalespersonSql = "SELECT V.vendedor_id FROM VENDEDORES V \r\nWHERE V.nombre = :C_VENDEDOR";
 
@@ -92,6 +102,8 @@ struct Client {
     std::optional<std::int64_t> terms;
     std::optional<std::int64_t> salesperson;
     std::optional<std::string> key;
+    std::optional<std::string> firstKey;
+    MainAddress mainAddress;  // id 0: none
 };
 
 // One run of GeneraVE: its statements, prepared once, and where the walk stands.
@@ -108,7 +120,6 @@ public:
                   kDocumentFolioWidth),
           clientByName_(dm.fdConexion, kClientByNameSql, "C_NOMBRE", kClientNameWidth),
           clientKey_(dm.fdConexion, kClientKeySql, "C_CLAVE", kClientKeyWidth),
-          firstClientKey_(dm.fdConexion, kFirstClientKeySql),
           clientByKey_(dm.fdConexion, kClientByKeySql, "C_CLAVE", kClientKeyWidth),
           warehouse_(dm.fdConexion, kWarehouseSql, "C_NOMBRE", kCatalogNameWidth),
           salesperson_(dm.fdConexion, kSalespersonSql, "C_VENDEDOR", kCatalogNameWidth), ids_(dm) {}
@@ -196,8 +207,7 @@ private:
         }
         h.exchangeRate = *rate_;
         h.branch = branches_.get(std::to_string(warehouse), [&] { return common_.branch.of(tr_, warehouse); });
-        const MainAddress address =
-            addresses_.get(std::to_string(client->id), [&] { return sales_.mainAddress(tr_, client->id); });
+        const MainAddress address = client->mainAddress;
         h.addressId = address.id;
         h.shippingMethod = address.shippingMethod;
         const double discount = numberOf(r[K]);
@@ -235,8 +245,7 @@ private:
                 if (found) clientKey_.close();
                 return found;
             });
-            client.key = own ? std::optional<std::string>(key)
-                             : firstKeys_.get(id, [&] { return firstKey(client.id); });
+            client.key = own ? std::optional<std::string>(key) : client.firstKey;
             return client;
         }
         if (key.empty()) return std::nullopt;
@@ -255,15 +264,9 @@ private:
         client.id = q.asInt64("cliente_id");
         client.terms = optionalId(q, "cond_pago_id");
         client.salesperson = optionalId(q, "vendedor_id");
+        if (!q.isNull("primera_clave")) client.firstKey = q.asString("primera_clave");
+        client.mainAddress = {q.asInt64("dir_ppal_id"), optionalId(q, "via_ppal_id")};
         lookup.close();
-    }
-
-    std::optional<std::string> firstKey(std::int64_t clientId) {
-        firstClientKey_.set("N_CLIENTE_ID", clientId);
-        std::optional<std::string> key;
-        if (firstClientKey_.openFirst(tr_)) key = firstClientKey_.asString("clave_cliente");
-        firstClientKey_.close();
-        return key;
     }
 
     void reject(int row, const std::string& reason) {
@@ -319,16 +322,13 @@ private:
     CommercialStatements common_;
     SalesStatements sales_;
     Lookup clientByName_, clientKey_;
-    db::Statement firstClientKey_;
     Lookup clientByKey_, warehouse_, salesperson_;
     LineGroup group_;
     StoredTexts folios_;
     RememberedAnswers<std::int64_t> warehouses_, salespeople_;
     RememberedAnswers<std::optional<Client>> clientsByName_, clientsByKey_;
     RememberedAnswers<bool> ownKeys_;
-    RememberedAnswers<std::optional<std::string>> firstKeys_;
     RememberedAnswers<std::optional<std::int64_t>> branches_;
-    RememberedAnswers<MainAddress> addresses_;
     std::optional<double> rate_;
     sheet::Date rateDay_;
     IdBlocks ids_;  // a key per line: one round trip per block of keys
