@@ -70,26 +70,24 @@ const CommercialStatements::Sql kSql{
 };
 
 // With the client come its first key and its main address (and that address's shipping
-// method): over a network each question is a round trip, and these three were asked of
-// every document's client one after another.
-#define VELMORA_CLIENT_COLUMNS                                                                                  \
-    "C.cliente_id, C.cond_pago_id, C.vendedor_id, \r\n"                                                         \
-    "(SELECT FIRST 1 K.clave_cliente FROM CLAVES_CLIENTES K WHERE K.cliente_id = C.cliente_id) AS primera_clave, " \
-    "\r\n(SELECT FIRST 1 DR.dir_cli_id FROM dirs_clientes DR \r\n"                                               \
-    " WHERE DR.cliente_id = C.cliente_id AND DR.es_dir_ppal = 'S') AS dir_ppal_id, \r\n"                          \
-    "(SELECT V.via_embarque_id FROM dirs_clientes V WHERE V.dir_cli_id = \r\n"                                    \
-    " (SELECT FIRST 1 DR.dir_cli_id FROM dirs_clientes DR \r\n"                                                   \
-    "  WHERE DR.cliente_id = C.cliente_id AND DR.es_dir_ppal = 'S')) AS via_ppal_id \r\n"
-const char* const kClientByNameSql =
-    "SELECT " VELMORA_CLIENT_COLUMNS "FROM CLIENTES C \r\nWHERE C.nombre = :C_NOMBRE";
+// method): over a network each question is a round trip, and every document asks all three.
+const std::string kClientColumns =
+    "C.cliente_id, C.cond_pago_id, C.vendedor_id, \r\n"
+    "(SELECT FIRST 1 K.clave_cliente FROM CLAVES_CLIENTES K WHERE K.cliente_id = C.cliente_id) AS primera_clave, "
+    "\r\n(SELECT FIRST 1 DR.dir_cli_id FROM dirs_clientes DR \r\n"
+    " WHERE DR.cliente_id = C.cliente_id AND DR.es_dir_ppal = 'S') AS dir_ppal_id, \r\n"
+    "(SELECT V.via_embarque_id FROM dirs_clientes V WHERE V.dir_cli_id = \r\n"
+    " (SELECT FIRST 1 DR.dir_cli_id FROM dirs_clientes DR \r\n"
+    "  WHERE DR.cliente_id = C.cliente_id AND DR.es_dir_ppal = 'S')) AS via_ppal_id \r\n";
+const std::string kClientByNameSql = "SELECT " + kClientColumns + "FROM CLIENTES C \r\nWHERE C.nombre = :C_NOMBRE";
 // A key is kept only when it belongs to the client found by name: a document names one client.
 const char* const kClientKeySql =
     "SELECT CL.clave_cliente FROM CLAVES_CLIENTES CL \r\n"
     "WHERE CL.clave_cliente  = :C_CLAVE AND CL.cliente_id = :N_CLIENTE_ID";
-const char* const kClientByKeySql =
-    "SELECT " VELMORA_CLIENT_COLUMNS "FROM CLAVES_CLIENTES CL \r\n"
-    "INNER JOIN CLIENTES C ON C.cliente_id = CL.cliente_id \r\nWHERE CL.clave_cliente = :C_CLAVE";
-#undef VELMORA_CLIENT_COLUMNS
+const std::string kClientByKeySql = "SELECT " + kClientColumns +
+                                    "FROM CLAVES_CLIENTES CL \r\n"
+                                    "INNER JOIN CLIENTES C ON C.cliente_id = CL.cliente_id \r\n"
+                                    "WHERE CL.clave_cliente = :C_CLAVE";
 const char* const kWarehouseSql = "SELECT Almacen_id \r\nFROM ALMACENES \r\nWHERE nombre = :C_NOMBRE";
 const char* const kSalespersonSql = "SELECT V.vendedor_id FROM VENDEDORES V \r\nWHERE V.nombre = :C_VENDEDOR";
 
