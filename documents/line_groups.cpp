@@ -142,7 +142,11 @@ void LineGroup::row(int number, const std::function<void()>& handle) {
     held_.setRow(number);
     try {
         handle();
-    } catch (const db::RowFailure&) {
+    } catch (const db::RowFailure& e) {
+        // A row queued outside the group (a header) refused: what waits is dropped with the run.
+        lines_.clear();
+        questions_ = 0;
+        release(e.row() > 0 ? e.row() : std::numeric_limits<int>::max());
         throw;
     } catch (...) {
         // Line by line, the rows before this one were stored and logged before it failed.
