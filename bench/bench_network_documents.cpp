@@ -12,6 +12,7 @@
 #include "documents/inventory_exit.h"
 #include "documents/purchase_document.h"
 #include "documents/sales_document.h"
+#include "documents/sales_list_import.h"
 #include "erp/creator.h"
 #include "policies/article_policy.h"
 #include "policies/client_policy.h"
@@ -211,6 +212,23 @@ const Case kCases[] = {
          window.dbParty = 572;
          window.dbAlmacenes = 19;
          window.edFolio = "r1";
+         window.edRuta = book;
+         return window.btnImportarClick() == documents::ImportResult::Completed;
+     }},
+    // A document row every 20 rows, each for another client; its lines as in the sales
+    // document (the kits included).
+    {"sales list", 14,
+     [](int i) -> std::vector<std::string> {
+         if (i % 20 == 0)
+             return {"1", "L" + n(i / 20), "05/08/2025", "", clientName(i / 20), "", "", "", "", "P", "0", "", "",
+                     "Almacén general"};
+         const std::string price = i % 2 ? n(10 + i % 90) + ".5" : "";
+         return {"1.1", "", "", "", articleName(i), "", "", n(1 + i % 7), price, "", i % 2 ? "5" : "", "", "", ""};
+     },
+     [](Tdm& dm, const std::string& book) {
+         bench::SilentPort port;
+         documents::SalesListWindow window(dm, port);
+         window.FormShow();
          window.edRuta = book;
          return window.btnImportarClick() == documents::ImportResult::Completed;
      }},

@@ -11,7 +11,7 @@ namespace velmora::db {
 
 namespace {
 
-thread_local int currentRow = 0;
+thread_local int rowNow = 0;
 std::atomic<std::uint64_t> queueRanks{0};
 thread_local std::function<std::size_t()> queueMarks;
 
@@ -287,7 +287,9 @@ void dropQueued(Attachment::Queued& queued, Transaction& transaction) {
                list.end());
 }
 
-void setCurrentRow(int row) { currentRow = row; }
+void setCurrentRow(int row) { rowNow = row; }
+
+int currentRow() { return rowNow; }
 
 void setQueueMarks(std::function<std::size_t()> source) { queueMarks = std::move(source); }
 
@@ -326,7 +328,7 @@ void Statement::queue(Transaction& transaction) {
                                                       return rank < other->batch->rank;
                                                   }),
                                  &impl);
-    b.rows.push_back({encodeRow(impl.input), currentRow, queueMarks ? queueMarks() : RowFailure::kNoMark});
+    b.rows.push_back({encodeRow(impl.input), rowNow, queueMarks ? queueMarks() : RowFailure::kNoMark});
     affected_ = 1;
     if (b.rows.size() >= b.largest) sendQueued(queued, nullptr);
 }

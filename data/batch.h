@@ -30,6 +30,7 @@ private:
 
 // The worksheet row being handled, kept with each row queued from now on (0: none).
 void setCurrentRow(int row);
+int currentRow();
 
 // A mark kept with each row queued from now on (the length of the load's log, say): a run
 // refused later can undo what it did after that row, as if the row had been refused at

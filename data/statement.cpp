@@ -10,10 +10,35 @@ namespace velmora::db {
 
 namespace detail {
 
+namespace {
+
+// Where the body of an EXECUTE BLOCK starts: past its parameter list, the only place a
+// client's value can enter it. In the body :NAME is the block's own variable. Statements
+// of any other kind have no body (npos).
+std::size_t blockBody(std::string_view sql) {
+    std::size_t i = sql.find_first_not_of(" \t\r\n");
+    auto word = [&](std::string_view expected) {
+        if (i == std::string_view::npos || !sameName(sql.substr(i, expected.size()), expected)) return false;
+        if (i + expected.size() < sql.size() && isNameChar(sql[i + expected.size()])) return false;
+        i = sql.find_first_not_of(" \t\r\n", i + expected.size());
+        return true;
+    };
+    if (!word("EXECUTE") || !word("BLOCK")) return std::string_view::npos;
+    if (i == std::string_view::npos || sql[i] != '(') return i;
+    for (int depth = 0; i < sql.size(); ++i) {
+        if (sql[i] == '(') ++depth;
+        if (sql[i] == ')' && --depth == 0) return i + 1;
+    }
+    return sql.size();
+}
+
+}  // namespace
+
 // Replaces :NAME markers by "?" outside string literals, quoted identifiers and comments;
 // with a prefix, by ":" + prefix + the marker's position instead.
 ParsedSql parseParameters(std::string_view sql, const std::string& prefix) {
     ParsedSql out;
+    const std::size_t body = blockBody(sql);
     out.text.reserve(sql.size());
     std::size_t i = 0;
     auto copyUntil = [&](std::string_view end) {
@@ -32,7 +57,7 @@ ParsedSql parseParameters(std::string_view sql, const std::string& prefix) {
             copyUntil("\n");
         } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
             copyUntil("*/");
-        } else if (c == ':' && i + 1 < sql.size() && isNameChar(sql[i + 1])) {
+        } else if (c == ':' && i < body && i + 1 < sql.size() && isNameChar(sql[i + 1])) {
             std::size_t start = ++i;
             while (i < sql.size() && isNameChar(sql[i])) ++i;
             out.names.push_back(upper(sql.substr(start, i - start)));

@@ -88,7 +88,7 @@ ExtraDiscount CommercialWindow::extraDiscount() const {
 }
 
 CommercialStatements::CommercialStatements(db::Attachment& connection, const Sql& sql)
-    : branch(connection), duplicate_(connection, sql.duplicate, "c_Folio", kDocumentFolioWidth),
+    : branch(connection), connection_(connection), duplicate_(connection, sql.duplicate, "c_Folio", kDocumentFolioWidth),
       exchangeRate_(connection, "SELECT TIPO_CAMBIO FROM GET_TIPO_CAMBIO_S(:N_MONEDA_ID,:F_FECHA) H "),
       byKey_(connection, sql.byKey, "c_clave", kArticleKeyWidth),
       byName_(connection, sql.byName, "c_nombre", kArticleNameWidth) {}
@@ -117,6 +117,27 @@ std::int64_t CommercialStatements::article(db::Transaction& transaction, const s
     if (!byName_.find(transaction, name)) return 0;
     byName = true;
     return byName_.query().asInt64("ARTICULO_ID");
+}
+
+std::int64_t CommercialStatements::storedArticle(db::Transaction& transaction, const std::string& key,
+                                                 const std::string& name) {
+    if (!key.empty())
+        if (auto id = keys_.find(connection_, transaction, key)) return *id;
+    return names_.find(connection_, transaction, name).value_or(0);
+}
+
+std::int64_t CommercialStatements::storedArticleByName(db::Transaction& transaction, const std::string& name,
+                                                       const std::string& key) {
+    if (auto id = names_.find(connection_, transaction, name)) return *id;
+    return key.empty() ? 0 : keys_.find(connection_, transaction, key).value_or(0);
+}
+
+bool CommercialStatements::kit(db::Transaction& transaction, std::int64_t article) {
+    return kits_.mayHold(connection_, transaction, article, article);
+}
+
+bool CommercialStatements::unstorableKit(db::Transaction& transaction, std::int64_t article) {
+    return unstorableKits_.mayHold(connection_, transaction, article, article);
 }
 
 DocumentTotals::DocumentTotals(db::Attachment& connection, const char* procedure, const char* parameter)

@@ -115,13 +115,27 @@ public:
     bool findByKey(db::Transaction& transaction, const std::string& key) { return byKey_.find(transaction, key); }
     db::Statement& byKey() { return byKey_.query(); }
 
+    // The article of a line without a question of its own: over a network each lookup is a
+    // round trip, so the articles' keys and names and the kits are read once, when the first
+    // line asks, and compared exactly, as the lookups above do. 0: not found.
+    std::int64_t storedArticle(db::Transaction& transaction, const std::string& key, const std::string& name);
+    std::int64_t storedArticleByName(db::Transaction& transaction, const std::string& name, const std::string& key);
+    bool kit(db::Transaction& transaction, std::int64_t article);            // ES_JUEGO "S"
+    bool unstorableKit(db::Transaction& transaction, std::int64_t article);  // ... and ES_ALMACENABLE "N"
+
     WarehouseBranch branch;
 
 private:
+    db::Attachment& connection_;
     Lookup duplicate_;
     db::Statement exchangeRate_;
     Lookup byKey_;
     Lookup byName_;
+    StoredTexts names_{"SELECT NOMBRE, ARTICULO_ID FROM ARTICULOS", kArticleNameWidth};
+    StoredTexts keys_{"SELECT CLAVE_ARTICULO, ARTICULO_ID FROM CLAVES_ARTICULOS", kArticleKeyWidth};
+    StoredPairs kits_{"SELECT ARTICULO_ID, ARTICULO_ID FROM ARTICULOS WHERE ES_JUEGO = 'S'"};
+    StoredPairs unstorableKits_{
+        "SELECT ARTICULO_ID, ARTICULO_ID FROM ARTICULOS WHERE ES_JUEGO = 'S' AND ES_ALMACENABLE = 'N'"};
 };
 
 // A totals procedure of the ERP that writes the totals into the document (V_SOLO_LECTURA "N").

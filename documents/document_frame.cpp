@@ -44,7 +44,8 @@ void DocumentRun::restartTransaction() {
 
 void DocumentRun::walk(const std::vector<std::string>& columns, bool header,
                        const std::function<void(const Row&)>& line,
-                       const std::function<void(const Row&, const std::string&)>& unstorable) {
+                       const std::function<void(const Row&, const std::string&)>& unstorable,
+                       const std::function<void()>& finish) {
     // Without an end column `end` is past the columns: every row is read.
     const auto end = static_cast<std::size_t>(
         (settings_.endColumn ? std::find(columns.begin(), columns.end(), settings_.endColumn) : columns.end()) -
@@ -57,15 +58,23 @@ void DocumentRun::walk(const std::vector<std::string>& columns, bool header,
             row.cells.reserve(columns.size());
             for (const std::string& column : columns) row.cells.push_back(trimmed(workbook_.CellText(column, n)));
             if (end < columns.size() && row.cells[end].empty()) break;
-            if (auto bad = unstorableCell(columns, row.cells))
-                unstorable ? unstorable(row, *bad) : log_.ignored(n, *bad);
-            else
+            if (auto bad = unstorableCell(columns, row.cells)) {
+                if (unstorable)
+                    lineOf(row, [&](const Row& r) { unstorable(r, *bad); });
+                else
+                    log_.ignored(n, *bad);
+            } else
                 lineOf(row, line);
         }
         port_.setProgressPosition(n);
     }
     // The lines still waiting in a batch go now, so that a refusal names its row.
     try {
+        if (finish) {
+            row_ = 0;
+            db::setCurrentRow(0);
+            finish();
+        }
         transaction_.attachment().flushQueued();
     } catch (const db::RowFailure& e) {
         row_ = e.row();

@@ -78,8 +78,11 @@ public:
     // ISO8859_1 cannot hold is logged and skipped; every other row goes to `line`.
     // Progress follows the row number. A window whose rows depend on each other takes the
     // unstorable rows itself (`unstorable`, with the reason) instead of the plain ignored line.
+    // `finish` runs after the last row, outside any row, before what still waits is sent:
+    // a window that holds lines back sends them there, each refusal still naming its row.
     void walk(const std::vector<std::string>& columns, bool header, const std::function<void(const Row&)>& line,
-              const std::function<void(const Row&, const std::string&)>& unstorable = {});
+              const std::function<void(const Row&, const std::string&)>& unstorable = {},
+              const std::function<void()>& finish = {});
     // The worksheet row being walked; 0 before the walk and after it.
     int currentRow() const { return row_; }
 

@@ -1,6 +1,10 @@
 #include "documents/purchase_document.h"
 
 #include "documents/inventory.h"
+#include "documents/line_groups.h"
+
+#include <set>
+#include <unordered_map>
 
 namespace velmora::documents {
 
@@ -60,26 +64,49 @@ struct PurchaseWindow::PurchaseStatements {
           supplierKey(c, "SELECT FIRST 1 CP.clave_prov as clv FROM claves_proveedores CP \r\n"
                          "WHERE CP.proveedor_id =:V_PROVEEDOR_ID"),
           supplierTerms(c, "SELECT P.cond_pago_id FROM PROVEEDORES P \r\nWHERE P.proveedor_id =:V_PROVEEDOR_ID"),
-          header(c, kHeaderSql), dueDate(c, kDueDateSql), kitFlags(c, "select a.ES_JUEGO, a.ES_ALMACENABLE from "
-                                                                       "articulos a \r\nwhere a.articulo_id = "
-                                                                       ":n_articulo_id"),
-          lastCost(c, "select uc.costo_ultima_compra \r\nfrom GET_ULTCOM_ART(:articulo_id) uc"),
-          purchaseUnit(c, "SELECT * FROM ARTICULOS WHERE ARTICULO_ID = :ARTICULO_ID"), line(c, kLineSql),
-          totals(c, "CALC_TOTALES_DOCTO_CM", "V_DOCTO_CM_ID"), apply(c, "APLICA_DOCTO_CM", "V_DOCTO_CM_ID") {}
+          header(c, kHeaderSql), dueDate(c, kDueDateSql),
+          lastCost(c, {"select uc.costo_ultima_compra \r\nfrom GET_ULTCOM_ART(:articulo_id) uc",
+                       {{"articulo_id", "INTEGER"}},
+                       {{"costo_ultima_compra", "NUMERIC(18,6)"}}}),
+          line(c, kLineSql), totals(c, "CALC_TOTALES_DOCTO_CM", "V_DOCTO_CM_ID"),
+          apply(c, "APLICA_DOCTO_CM", "V_DOCTO_CM_ID"), connection(c) {}
+
+    struct PurchaseUnit {
+        std::optional<std::string> unit;
+        std::optional<double> content;
+    };
+    // The purchase unit of every article, read once when the first line asks: a question
+    // per line would be a round trip per line over a network.
+    const PurchaseUnit& purchaseUnit(db::Transaction& tr, std::int64_t article) {
+        if (!unitsRead) {
+            db::Statement all(connection,
+                              "SELECT ARTICULO_ID, UNIDAD_COMPRA, CONTENIDO_UNIDAD_COMPRA FROM ARTICULOS");
+            for (all.open(tr); all.fetch();) {
+                PurchaseUnit& u = units[all.asInt64("ARTICULO_ID")];
+                if (!all.isNull("UNIDAD_COMPRA")) u.unit = all.asString("UNIDAD_COMPRA");
+                if (!all.isNull("CONTENIDO_UNIDAD_COMPRA")) u.content = all.asDouble("CONTENIDO_UNIDAD_COMPRA");
+            }
+            unitsRead = true;
+        }
+        static const PurchaseUnit none;
+        auto found = units.find(article);
+        return found == units.end() ? none : found->second;
+    }
 
     CommercialStatements common;
-    db::Statement supplierKey, supplierTerms, header, dueDate, kitFlags, lastCost, purchaseUnit, line;
+    db::Statement supplierKey, supplierTerms, header, dueDate;
+    ProcedureAnswers lastCost;  // GET_ULTCOM_ART
+    db::Statement line;
     DocumentTotals totals;
     Procedure apply;
+    db::Attachment& connection;
+    bool unitsRead = false;
+    std::unordered_map<std::int64_t, PurchaseUnit> units;
 };
 
 namespace {
 
 using PurchaseStatements = PurchaseWindow::PurchaseStatements;
-
-bool unstorableKit(const db::Statement& flags) {
-    return flags.asString("ES_JUEGO") == "S" && flags.asString("ES_ALMACENABLE") == "N";
-}
 
 void ignored(LoadLog& log, int row, const char* reason) {
     log.add("IGNORADO\tLINEA:" + std::to_string(row) + "\t" + reason);
@@ -87,66 +114,42 @@ void ignored(LoadLog& log, int row, const char* reason) {
 
 // The article of a row, or 0 after its IGNORADO line.
 std::int64_t rowArticle(PurchaseStatements& q, db::Transaction& tr, const Row& r, LoadLog& log) {
-    bool byName = false;
-    const std::int64_t id = q.common.article(tr, r[A], r[B], byName);
+    const std::int64_t id = q.common.storedArticle(tr, r[A], r[B]);
     if (id == 0) {
         ignored(log, r.number, "ARTICULO NO REGISTRADO");
         return 0;
     }
-    bool kit = false;
-    if (byName) {
-        kit = unstorableKit(q.common.byName());
-        q.common.closeByName();
-    } else {
-        q.kitFlags.set("n_articulo_id", id);
-        if (q.kitFlags.openFirst(tr)) kit = unstorableKit(q.kitFlags);
-        q.kitFlags.close();
-    }
-    if (!kit) return id;
+    if (!q.common.unstorableKit(tr, id)) return id;
     ignored(log, r.number, "ARTICULO TIPO JUEGO NO ALMACENABLE");
     return 0;
 }
 
-// D when given and not zero, else the article's last purchase cost (0 when there is none).
-double rowCost(PurchaseStatements& q, db::Transaction& tr, const std::string& cell, std::int64_t article) {
-    if (!cell.empty())
-        if (const double cost = numberOf(cell); cost != 0) return cost;
-    q.lastCost.set("articulo_id", article);
-    double cost = 0;
-    if (q.lastCost.openFirst(tr) && !q.lastCost.isNull("costo_ultima_compra"))
-        cost = q.lastCost.asDouble("costo_ultima_compra");
-    q.lastCost.close();
-    return cost;
-}
+// A line of the document, its cost known or still to be asked.
+struct PurchaseLine {
+    std::int64_t id = 0;
+    std::int64_t article = 0;
+    std::optional<std::string> key;
+    double units = 0, cost = 0, first = 0, second = 0, third = 0;
+    int position = 0;
+};
 
-void insertLine(PurchaseStatements& q, db::Transaction& tr, Tdm& dm, std::int64_t documentId, const Row& r,
-                std::int64_t article, double cost) {
-    const double units = numberOf(r[C]);
-    const double first = discountOf(r[E]), second = discountOf(r[F]), third = discountOf(r[G]);
-    q.purchaseUnit.set("ARTICULO_ID", article);
-    std::optional<std::string> unit;
-    std::optional<double> content;
-    if (q.purchaseUnit.openFirst(tr)) {
-        if (!q.purchaseUnit.isNull("UNIDAD_COMPRA")) unit = q.purchaseUnit.asString("UNIDAD_COMPRA");
-        if (!q.purchaseUnit.isNull("CONTENIDO_UNIDAD_COMPRA"))
-            content = q.purchaseUnit.asDouble("CONTENIDO_UNIDAD_COMPRA");
-    }
-    q.purchaseUnit.close();
-    q.line.set("DOCTO_CM_DET_ID", dm.nextDocumentId(tr))
+void insertLine(PurchaseStatements& q, db::Transaction& tr, std::int64_t documentId, const PurchaseLine& l) {
+    const PurchaseStatements::PurchaseUnit& unit = q.purchaseUnit(tr, l.article);
+    q.line.set("DOCTO_CM_DET_ID", l.id)
         .set("DOCTO_CM_ID", documentId)
-        .set("CLAVE_ARTICULO", optionalText(r[A]))
-        .set("ARTICULO_ID", article)
-        .set("UNIDADES", units)
-        .set("UMED", unit)
-        .set("CONTENIDO_UMED", content)
-        .set("PRECIO_UNITARIO", cost)
-        .set("PCTJE_DSCTO", combinedDiscount(first, second, third))
-        .set("PCTJE_DSCTO_PRO", first)
-        .set("PCTJE_DSCTO_PROMO", second)
-        .set("PCTJE_DSCTO_VOL", third)
-        .set("PRECIO_TOTAL_NETO", cost * units)
-        .set("POSICION", r.number);
-    q.line.execute(tr);
+        .set("CLAVE_ARTICULO", l.key)
+        .set("ARTICULO_ID", l.article)
+        .set("UNIDADES", l.units)
+        .set("UMED", unit.unit)
+        .set("CONTENIDO_UMED", unit.content)
+        .set("PRECIO_UNITARIO", l.cost)
+        .set("PCTJE_DSCTO", combinedDiscount(l.first, l.second, l.third))
+        .set("PCTJE_DSCTO_PRO", l.first)
+        .set("PCTJE_DSCTO_PROMO", l.second)
+        .set("PCTJE_DSCTO_VOL", l.third)
+        .set("PRECIO_TOTAL_NETO", l.cost * l.units)
+        .set("POSICION", l.position);
+    q.line.queue(tr);
 }
 
 }  // namespace
@@ -208,14 +211,44 @@ bool PurchaseWindow::GeneraOC(DocumentRun& run) {
     const std::int64_t documentId = insertHeader(q, tr, folio, type);
     q.dueDate.set("DOCTO_CM_ID", documentId).set("FECHA_VENCIMIENTO", dbDate(dFecha)).execute(tr);
 
-    LoadLog& log = run.log();
-    run.walk({"A", "B", "C", "D", "E", "F", "G"}, false, [&](const Row& r) {
+    IdBlocks ids(dm_);  // a key per line: one round trip per block of keys
+    LineGroup group(run.log(), tr, &q.lastCost);
+    // The last cost of an article follows the lines of this document too (it is applied as
+    // it is written): a line that asks for it waits for no earlier line of its article.
+    std::set<std::int64_t> waiting;
+    LoadLog& log = group.log();
+    auto line = [&](const Row& r) {
         if (r[B].empty()) return ignored(log, r.number, "ARTICULO EN BLANCO");
         if (r[C].empty()) return ignored(log, r.number, "CANTIDAD EN BLANCO");
         const std::int64_t article = rowArticle(q, tr, r, log);
         if (article == 0) return;
-        insertLine(q, tr, dm_, documentId, r, article, rowCost(q, tr, r[D], article));
-    });
+        PurchaseLine l;
+        // D when given and not zero, else the article's last purchase cost (0 when there is none).
+        std::optional<Question> lastCost;
+        if (!r[D].empty()) l.cost = numberOf(r[D]);
+        if (l.cost == 0) lastCost = Question{article};
+        l.units = numberOf(r[C]);
+        l.first = discountOf(r[E]);
+        l.second = discountOf(r[F]);
+        l.third = discountOf(r[G]);
+        l.id = dm_.nextDocumentId(tr);
+        l.article = article;
+        l.key = optionalText(r[A]);
+        l.position = r.number;
+        if (lastCost && waiting.count(article)) {
+            group.settle();
+            waiting.clear();
+        }
+        waiting.insert(article);
+        group.add(r.number, std::move(lastCost), [&q, &tr, documentId, l](const Answers* answers) mutable {
+            if (answers) l.cost = (*answers)[0].value_or(0);
+            insertLine(q, tr, documentId, l);
+        });
+        if (group.empty()) waiting.clear();
+    };
+    run.walk(
+        {"A", "B", "C", "D", "E", "F", "G"}, false, [&](const Row& r) { group.row(r.number, [&] { line(r); }); },
+        group.unstorableRows(), [&] { group.settle(); });
 
     run.commit();
     q.totals.run(tr, documentId);

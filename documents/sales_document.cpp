@@ -46,11 +46,27 @@ std::optional<std::int64_t> optionalId(const db::Statement& query, const char* c
 double lineDiscountAmount(const SalesLine& line) { return line.units * line.price * line.discount / 100; }
 
 SalesStatements::SalesStatements(db::Attachment& c)
-    : header_(c, kHeaderSql), line_(c, kLineSql), policy_(c, kPolicySql), address_(c, kMainAddressSql),
+    : header_(c, kHeaderSql), line_(c, kLineSql),
+      policy_(c, {kPolicySql,
+                  {{"V_CLIENTE_ID", "INTEGER"},
+                   {"V_ARTICULO_ID", "INTEGER"},
+                   {"V_FECHA_VENTA", "DATE"},
+                   {"V_HORA_VENTA", "TIME"},
+                   {"V_UNIDADES", "DOUBLE PRECISION"},
+                   {"V_SUCURSAL_ID", "INTEGER"}},
+                  {{"PRECIO_UNITARIO", "NUMERIC(18,6)"},
+                   {"NOMBRE_PRECIO", "VARCHAR(50) CHARACTER SET ISO8859_1", false},
+                   {"DESCUENTO", "NUMERIC(18,6)"},
+                   {"FUE_TOPADO", "CHAR(1) CHARACTER SET ISO8859_1", false},
+                   {"DESCUENTO_CLI", "NUMERIC(18,6)"},
+                   {"DESCUENTO_VOL", "NUMERIC(18,6)"},
+                   {"DESCUENTO_PROMO", "NUMERIC(18,6)"},
+                   {"DSCTO_VOL_APL", "NUMERIC(18,6)", false}}}),
+      address_(c, kMainAddressSql),
       components_(c, "ALTA_COMPONENTES_VE", "V_DOCTO_VE_DET_ID"),
       totals_(c, "CALC_TOTALES_DOCTO_VE", "V_DOCTO_VE_ID"), apply_(c, "APLICA_DOCTO_VE", "V_DOCTO_VE_ID") {}
 
-void SalesStatements::insertHeader(db::Transaction& tr, const SalesHeader& h) {
+void SalesStatements::insertHeader(db::Transaction& tr, const SalesHeader& h, bool wait) {
     header_.set("DOCTO_VE_ID", h.id)
         .set("TIPO_DOCTO", h.type)
         .set("FECHA_VIGENCIA_ENTREGA", h.validity)
@@ -72,7 +88,7 @@ void SalesStatements::insertHeader(db::Transaction& tr, const SalesHeader& h) {
         .set("COND_PAGO_ID", h.terms)
         .set("VENDEDOR_ID", h.salesperson)
         .set("VIA_EMBARQUE_ID", h.shippingMethod);
-    header_.execute(tr);
+    wait ? header_.queue(tr) : header_.execute(tr);
 }
 
 void SalesStatements::storeLine(db::Transaction& tr, const SalesLine& l) {
@@ -92,20 +108,18 @@ void SalesStatements::storeLine(db::Transaction& tr, const SalesLine& l) {
         .set("POSICION", l.position)
         .set("ROL", l.kit ? "J" : "N")
         .set("NOTAS", l.notes);
-    line_.execute(tr);
+    line_.queue(tr);
     if (l.kit) components_.run(tr, l.id);
 }
 
-PolicyPrice SalesStatements::policyPrice(db::Transaction& tr, const PolicyQuestion& q) {
-    policy_.set("V_CLIENTE_ID", q.clientId)
-        .set("V_ARTICULO_ID", q.articleId)
-        .set("V_FECHA_VENTA", q.date)
-        .set("V_HORA_VENTA", q.time)
-        .set("V_UNIDADES", q.units)
-        .set("V_SUCURSAL_ID", q.branch);
-    policy_.execute(tr);
-    return {policy_.asDouble("PRECIO_UNITARIO"), policy_.asDouble("DESCUENTO"), policy_.asDouble("DESCUENTO_CLI"),
-            policy_.asDouble("DESCUENTO_VOL"), policy_.asDouble("DESCUENTO_PROMO")};
+Question SalesStatements::question(const PolicyQuestion& q) {
+    return {q.clientId, q.articleId, q.date, q.time, q.units,
+            q.branch ? QuestionValue(*q.branch) : QuestionValue(std::monostate())};
+}
+
+// A NULL answer reads as 0, as the procedure's own result columns read.
+PolicyPrice SalesStatements::priceOf(const Answers& a) {
+    return {a[0].value_or(0), a[1].value_or(0), a[2].value_or(0), a[3].value_or(0), a[4].value_or(0)};
 }
 
 MainAddress SalesStatements::mainAddress(db::Transaction& tr, std::int64_t clientId) {
@@ -150,19 +164,11 @@ struct SalesWindow::RunStatements {
           clientKey(c, "SELECT FIRST 1 CL.clave_cliente  as clv FROM CLAVES_CLIENTES CL \r\n"
                        "WHERE CL.cliente_id  = :V_cliente_id"),
           clientData(c, "SELECT cl.cond_pago_id, CL.VENDEDOR_ID  FROM CLIENTES CL \r\n"
-                        "WHERE CL.cliente_id = :V_cliente_id"),
-          kitFlag(c, "select a.es_juego from articulos a \r\nwhere a.articulo_id = :articulo_id") {}
-
-    bool isKit(db::Transaction& tr, std::int64_t article) {
-        kitFlag.set("articulo_id", article);
-        const bool kit = kitFlag.openFirst(tr) && kitFlag.asString("es_juego") == "S";
-        kitFlag.close();
-        return kit;
-    }
+                        "WHERE CL.cliente_id = :V_cliente_id") {}
 
     CommercialStatements common;
     SalesStatements sales;
-    db::Statement clientKey, clientData, kitFlag;
+    db::Statement clientKey, clientData;
 };
 
 SalesWindow::SalesWindow(Tdm& dm, UserPort& port)
@@ -218,12 +224,16 @@ bool SalesWindow::GeneraVE(DocumentRun& run) {
         run.stop("El folio ya existe.", "Quorva", Icon::Information);
         return false;
     }
+    IdBlocks ids(dm_);  // a key per line: one round trip per block of keys
     const SalesHeader document = header(q, tr, folio, type);
     q.sales.insertHeader(tr, document);
     LoadLog& log = run.log();
     log.add("INSERTADO\tLINEA: 0\tENCABEZADO");
-    run.walk({"A", "B", "C", "D", "E", "F", "G"}, false,
-             [&](const Row& r) { row(q, tr, document, r, log); });
+    LineGroup group(log, tr, &q.sales.policies());
+    run.walk(
+        {"A", "B", "C", "D", "E", "F", "G"}, false,
+        [&](const Row& r) { group.row(r.number, [&] { row(q, tr, document, r, group); }); },
+        group.unstorableRows(), [&] { group.settle(); });
 
     run.commit();
     q.sales.totals(tr, document.id);
@@ -267,25 +277,20 @@ SalesHeader SalesWindow::header(RunStatements& q, db::Transaction& tr, const std
     return h;
 }
 
-void SalesWindow::row(RunStatements& q, db::Transaction& tr, const SalesHeader& header, const Row& r, LoadLog& log) {
+void SalesWindow::row(RunStatements& q, db::Transaction& tr, const SalesHeader& header, const Row& r,
+                      LineGroup& group) {
+    LoadLog& log = group.log();
     if (r[B].empty()) return ignored(log, r.number, "ARTICULO EN BLANCO");
     if (r[C].empty()) return ignored(log, r.number, "CANTIDAD EN BLANCO");
-    bool byName = false;
-    const std::int64_t article = q.common.article(tr, r[A], r[B], byName);
-    if (byName) q.common.closeByName();
+    const std::int64_t article = q.common.storedArticle(tr, r[A], r[B]);
     if (article == 0) return ignored(log, r.number, "ARTICULO NO REGISTRADO");
     SalesLine line;
-    line.kit = q.isKit(tr, article);
+    line.kit = q.common.kit(tr, article);
     line.units = numberOf(r[C]);
+    std::optional<Question> policy;
     if (r[D].empty()) {
         // Without a price the policies give price and discounts; E to G are not read.
-        const PolicyPrice policy =
-            q.sales.policyPrice(tr, {dbParty, article, header.date, currentTime(), line.units, header.branch});
-        line.price = policy.price;
-        line.discount = policy.discount;
-        line.clientDiscount = policy.clientDiscount;
-        line.volumeDiscount = policy.volumeDiscount;
-        line.promotionDiscount = policy.promotionDiscount;
+        policy = SalesStatements::question({dbParty, article, header.date, currentTime(), line.units, header.branch});
     } else {
         line.price = numberOf(r[D]);
         line.clientDiscount = discountOf(r[E]);
@@ -298,8 +303,21 @@ void SalesWindow::row(RunStatements& q, db::Transaction& tr, const SalesHeader& 
     if (!r[A].empty()) line.key = r[A];
     line.articleId = article;
     line.position = r.number;
-    q.sales.storeLine(tr, line);
+    group.add(r.number, std::move(policy), [&q, &tr, line](const Answers* answers) mutable {
+        if (answers) {
+            const PolicyPrice price = SalesStatements::priceOf(*answers);
+            line.price = price.price;
+            line.discount = price.discount;
+            line.clientDiscount = price.clientDiscount;
+            line.volumeDiscount = price.volumeDiscount;
+            line.promotionDiscount = price.promotionDiscount;
+        }
+        q.sales.storeLine(tr, line);
+    });
     log.add("INSERTADO DETALLE\tLINEA: " + std::to_string(r.number) + "\t" + r[B]);
+    // The components take their keys from the generator: they go before the next line's key
+    // is drawn, as they always did.
+    if (line.kit) group.settle();
 }
 
 }  // namespace velmora::documents

@@ -11,9 +11,13 @@
 //     sales.storeLine(tr, line);          // ALTA_COMPONENTES_VE runs once a kit line is stored
 //     tr.restart();                       // header and lines together
 //     sales.totals(tr, header.id);
+//
+// Over a network the lines go in groups (LineGroup): the policies' questions of many lines
+// in one block (sales.policies(), SalesStatements::question and priceOf), the lines queued.
 #pragma once
 
 #include "documents/commercial.h"
+#include "documents/line_groups.h"
 
 #include <cstdint>
 #include <optional>
@@ -95,11 +99,18 @@ class SalesStatements {
 public:
     explicit SalesStatements(db::Attachment& connection);
 
-    void insertHeader(db::Transaction& transaction, const SalesHeader& header);
-    // Stores the line; for a kit, ALTA_COMPONENTES_VE then adds its components, which it
-    // can only do once the line is in the database.
+    // `wait`: the insert may wait in a batch with the document's lines.
+    void insertHeader(db::Transaction& transaction, const SalesHeader& header, bool wait = false);
+    // Stores the line (its insert may wait in a batch); for a kit, ALTA_COMPONENTES_VE then
+    // adds its components, which it can only do once the line is in the database.
     void storeLine(db::Transaction& transaction, const SalesLine& line);
-    PolicyPrice policyPrice(db::Transaction& transaction, const PolicyQuestion& question);
+    PolicyPrice policyPrice(db::Transaction& transaction, const PolicyQuestion& question) {
+        return priceOf(policy_.one(transaction, SalesStatements::question(question)));
+    }
+    // GET_DSCTO_ART, to be asked about many lines at once.
+    ProcedureAnswers& policies() { return policy_; }
+    static Question question(const PolicyQuestion& question);
+    static PolicyPrice priceOf(const Answers& answers);
     MainAddress mainAddress(db::Transaction& transaction, std::int64_t clientId);
     // CALC_TOTALES_DOCTO_VE with V_SOLO_LECTURA "N" and APLICA_DOCTO_VE.
     void totals(db::Transaction& transaction, std::int64_t documentId) { totals_.run(transaction, documentId); }
@@ -108,7 +119,7 @@ public:
 private:
     db::Statement header_;
     db::Statement line_;
-    db::Statement policy_;
+    ProcedureAnswers policy_;
     db::Statement address_;
     Procedure components_;
     DocumentTotals totals_;
@@ -143,8 +154,8 @@ private:
     struct RunStatements;
     // Step 5: the header from the window's choices and the client's data.
     SalesHeader header(RunStatements& q, db::Transaction& tr, const std::string& folio, const char* type);
-    // Step 7: one row, stored or logged as skipped.
-    void row(RunStatements& q, db::Transaction& tr, const SalesHeader& header, const Row& r, LoadLog& log);
+    // Step 7: one row, stored or logged as skipped; its line may wait in `group`.
+    void row(RunStatements& q, db::Transaction& tr, const SalesHeader& header, const Row& r, LineGroup& group);
 };
 
 }  // namespace velmora::documents

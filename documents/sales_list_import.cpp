@@ -2,6 +2,7 @@
 
 #include "documents/commercial.h"
 #include "documents/inventory.h"
+#include "documents/line_groups.h"
 #include "documents/sales_document.h"
 
 #include <algorithm>
@@ -68,17 +69,25 @@ const CommercialStatements::Sql kSql{
     "select a.articulo_id, a.es_juego from articulos a \r\nwhere a.nombre = :c_nombre",
 };
 
-const char* const kClientByNameSql =
-    "SELECT C.cliente_id, C.cond_pago_id, C.vendedor_id \r\nFROM CLIENTES C \r\nWHERE C.nombre = :C_NOMBRE";
+// With the client come its first key and its main address (and that address's shipping
+// method): over a network each question is a round trip, and every document asks all three.
+const std::string kClientColumns =
+    "C.cliente_id, C.cond_pago_id, C.vendedor_id, \r\n"
+    "(SELECT FIRST 1 K.clave_cliente FROM CLAVES_CLIENTES K WHERE K.cliente_id = C.cliente_id) AS primera_clave, "
+    "\r\n(SELECT FIRST 1 DR.dir_cli_id FROM dirs_clientes DR \r\n"
+    " WHERE DR.cliente_id = C.cliente_id AND DR.es_dir_ppal = 'S') AS dir_ppal_id, \r\n"
+    "(SELECT V.via_embarque_id FROM dirs_clientes V WHERE V.dir_cli_id = \r\n"
+    " (SELECT FIRST 1 DR.dir_cli_id FROM dirs_clientes DR \r\n"
+    "  WHERE DR.cliente_id = C.cliente_id AND DR.es_dir_ppal = 'S')) AS via_ppal_id \r\n";
+const std::string kClientByNameSql = "SELECT " + kClientColumns + "FROM CLIENTES C \r\nWHERE C.nombre = :C_NOMBRE";
 // A key is kept only when it belongs to the client found by name: a document names one client.
 const char* const kClientKeySql =
     "SELECT CL.clave_cliente FROM CLAVES_CLIENTES CL \r\n"
     "WHERE CL.clave_cliente  = :C_CLAVE AND CL.cliente_id = :N_CLIENTE_ID";
-const char* const kFirstClientKeySql =
-    "SELECT FIRST 1 CL.clave_cliente FROM CLAVES_CLIENTES CL \r\nWHERE CL.cliente_id = :N_CLIENTE_ID";
-const char* const kClientByKeySql =
-    "SELECT C.cliente_id, C.cond_pago_id, C.vendedor_id \r\nFROM CLAVES_CLIENTES CL \r\n"
-    "INNER JOIN CLIENTES C ON C.cliente_id = CL.cliente_id \r\nWHERE CL.clave_cliente = :C_CLAVE";
+const std::string kClientByKeySql = "SELECT " + kClientColumns +
+                                    "FROM CLAVES_CLIENTES CL \r\n"
+                                    "INNER JOIN CLIENTES C ON C.cliente_id = CL.cliente_id \r\n"
+                                    "WHERE CL.clave_cliente = :C_CLAVE";
 const char* const kWarehouseSql = "SELECT Almacen_id \r\nFROM ALMACENES \r\nWHERE nombre = :C_NOMBRE";
 const char* const kSalespersonSql = "SELECT V.vendedor_id FROM VENDEDORES V \r\nWHERE V.nombre = :C_VENDEDOR";
 
@@ -91,22 +100,48 @@ struct Client {
     std::optional<std::int64_t> terms;
     std::optional<std::int64_t> salesperson;
     std::optional<std::string> key;
+    std::optional<std::string> firstKey;
+    MainAddress mainAddress;  // id 0: none
 };
 
 // One run of GeneraVE: its statements, prepared once, and where the walk stands.
+//
+// Over a network each question is a round trip: the folios of the document type are read
+// once, each warehouse, client, key and salesperson is asked once per run, the lines wait in
+// a group (the policies asked for many lines at once) and a header waits with its lines.
 class ListImport {
 public:
     ListImport(Tdm& dm, DocumentRun& run, const char* type, std::int64_t currency)
         : dm_(dm), log_(run.log()), tr_(run.transaction()), type_(type), currency_(currency),
-          common_(dm.fdConexion, kSql), sales_(dm.fdConexion),
+          common_(dm.fdConexion, kSql), sales_(dm.fdConexion), group_(run.log(), tr_, &sales_.policies()),
+          folios_(std::string("SELECT FOLIO, DOCTO_VE_ID FROM DOCTOS_VE WHERE TIPO_DOCTO = '") + type + "'",
+                  kDocumentFolioWidth),
           clientByName_(dm.fdConexion, kClientByNameSql, "C_NOMBRE", kClientNameWidth),
           clientKey_(dm.fdConexion, kClientKeySql, "C_CLAVE", kClientKeyWidth),
-          firstClientKey_(dm.fdConexion, kFirstClientKeySql),
           clientByKey_(dm.fdConexion, kClientByKeySql, "C_CLAVE", kClientKeyWidth),
           warehouse_(dm.fdConexion, kWarehouseSql, "C_NOMBRE", kCatalogNameWidth),
-          salesperson_(dm.fdConexion, kSalespersonSql, "C_VENDEDOR", kCatalogNameWidth) {}
+          salesperson_(dm.fdConexion, kSalespersonSql, "C_VENDEDOR", kCatalogNameWidth), ids_(dm) {}
 
     void row(const Row& r) {
+        group_.row(r.number, [&] { handle(r); });
+    }
+
+    // A row with a cell the database cannot hold: a document row is rejected with its lines.
+    void unstorable(const Row& r, const std::string& reason) {
+        group_.row(r.number, [&] { unstorableRow(r, reason); });
+    }
+
+    // The lines still waiting go, then the document's totals.
+    void closeDocument() {
+        group_.settle();
+        if (!open_) return;
+        log_.add("Insertado\t" + header_.folio + "\tPedido insertado.");
+        sales_.totals(tr_, header_.id);
+        open_ = false;
+    }
+
+private:
+    void handle(const Row& r) {
         if (skipping_ && r[A] != "1") return;
         skipping_ = false;
         if (r[A] == "1")
@@ -115,8 +150,7 @@ public:
             lineRow(r);
     }
 
-    // A row with a cell the database cannot hold: a document row is rejected with its lines.
-    void unstorable(const Row& r, const std::string& reason) {
+    void unstorableRow(const Row& r, const std::string& reason) {
         if (skipping_ && r[A] != "1") return;
         skipping_ = false;
         if (r[A] == "1") {
@@ -127,26 +161,18 @@ public:
         }
     }
 
-    void closeDocument() {
-        if (!open_) return;
-        log_.add("Insertado\t" + header_.folio + "\tPedido insertado.");
-        sales_.totals(tr_, header_.id);
-        open_ = false;
-    }
-
-private:
     void documentRow(const Row& r) {
         closeDocument();
         if (auto reason = invalidDocument(r)) return reject(r.number, reason);
         std::string orderFolio = r[M];
         if (sheet::ContarCaracteres(orderFolio) > kOrderFolioWidth) {
-            log_.add("Alerta\tLINEA: " + std::to_string(r.number) +
+            group_.log().add("Alerta\tLINEA: " + std::to_string(r.number) +
                      "\tEl folio de orden de compra no es valido y se ignora.");
             orderFolio.clear();
         }
         const std::string folio = sheet::JustificarFolio(r[B]);
-        if (common_.folioTaken(tr_, folio, type_)) return reject(r.number, "El folio ya esta registrado");
-        const std::int64_t warehouse = warehouse_.id(tr_, r[N], "Almacen_id");
+        if (folios_.contains(dm_.fdConexion, tr_, folio)) return reject(r.number, "El folio ya esta registrado");
+        const std::int64_t warehouse = warehouses_.get(r[N], [&] { return warehouse_.id(tr_, r[N], "Almacen_id"); });
         if (warehouse == 0) return reject(r.number, "Almacén no encontrado");
         const std::optional<Client> client = findClient(r[E], r[D]);
         if (!client) return reject(r.number, "Cliente no encontrado");
@@ -167,18 +193,26 @@ private:
         h.clientId = client->id;
         h.terms = client->terms;
         h.salesperson = client->salesperson;
-        if (std::int64_t seller = salesperson_.id(tr_, r[F], "vendedor_id")) h.salesperson = seller;
+        if (std::int64_t seller = salespeople_.get(r[F], [&] { return salesperson_.id(tr_, r[F], "vendedor_id"); }))
+            h.salesperson = seller;
         h.warehouseId = warehouse;
         h.currencyId = currency_;
-        h.exchangeRate = common_.exchangeRate(tr_, currency_);
-        h.branch = common_.branch.of(tr_, warehouse);
-        const MainAddress address = sales_.mainAddress(tr_, client->id);
+        // The rate of today: asked again only when the day changes during the run.
+        const sheet::Date today = sheet::Today();
+        if (!rate_ || !(rateDay_ == today)) {
+            rate_ = common_.exchangeRate(tr_, currency_);
+            rateDay_ = today;
+        }
+        h.exchangeRate = *rate_;
+        h.branch = branches_.get(std::to_string(warehouse), [&] { return common_.branch.of(tr_, warehouse); });
+        const MainAddress address = client->mainAddress;
         h.addressId = address.id;
         h.shippingMethod = address.shippingMethod;
         const double discount = numberOf(r[K]);
         h.discount = r[J] == "I" ? ExtraDiscount{"I", 0, discount} : ExtraDiscount{"P", discount, 0};
         h.id = dm_.nextDocumentId(tr_);
-        sales_.insertHeader(tr_, h);
+        sales_.insertHeader(tr_, h, true);
+        folios_.add(folio, h.id);
         header_ = h;
         open_ = true;
     }
@@ -195,22 +229,32 @@ private:
     // The client by its name, else by its key; its key is the one given when it is its
     // own, else its first one.
     std::optional<Client> findClient(const std::string& name, const std::string& key) {
-        Client client;
-        if (clientByName_.find(tr_, name)) {
-            readClient(clientByName_, client);
-            clientKey_.query().set("N_CLIENTE_ID", client.id);
-            if (!key.empty() && clientKey_.find(tr_, key)) {
-                clientKey_.close();
-                client.key = key;
-            } else {
-                client.key = firstKey(client.id);
-            }
+        std::optional<Client> byName = clientsByName_.get(name, [&] {
+            std::optional<Client> found;
+            if (clientByName_.find(tr_, name)) readClient(clientByName_, found.emplace());
+            return found;
+        });
+        if (byName) {
+            Client client = *byName;
+            const std::string id = std::to_string(client.id);
+            const bool own = !key.empty() && ownKeys_.get(id + "\t" + key, [&] {
+                clientKey_.query().set("N_CLIENTE_ID", client.id);
+                const bool found = clientKey_.find(tr_, key);
+                if (found) clientKey_.close();
+                return found;
+            });
+            client.key = own ? std::optional<std::string>(key) : client.firstKey;
             return client;
         }
-        if (key.empty() || !clientByKey_.find(tr_, key)) return std::nullopt;
-        readClient(clientByKey_, client);
-        client.key = key;
-        return client;
+        if (key.empty()) return std::nullopt;
+        return clientsByKey_.get(key, [&] {
+            std::optional<Client> found;
+            if (clientByKey_.find(tr_, key)) {
+                readClient(clientByKey_, found.emplace());
+                found->key = key;
+            }
+            return found;
+        });
     }
 
     static void readClient(Lookup& lookup, Client& client) {
@@ -218,37 +262,32 @@ private:
         client.id = q.asInt64("cliente_id");
         client.terms = optionalId(q, "cond_pago_id");
         client.salesperson = optionalId(q, "vendedor_id");
+        if (!q.isNull("primera_clave")) client.firstKey = q.asString("primera_clave");
+        client.mainAddress = {q.asInt64("dir_ppal_id"), optionalId(q, "via_ppal_id")};
         lookup.close();
     }
 
-    std::optional<std::string> firstKey(std::int64_t clientId) {
-        firstClientKey_.set("N_CLIENTE_ID", clientId);
-        std::optional<std::string> key;
-        if (firstClientKey_.openFirst(tr_)) key = firstClientKey_.asString("clave_cliente");
-        firstClientKey_.close();
-        return key;
-    }
-
     void reject(int row, const std::string& reason) {
-        log_.add("Ignorado\tLINEA: " + std::to_string(row) + "\t" + reason);
+        group_.log().add("Ignorado\tLINEA: " + std::to_string(row) + "\t" + reason);
         skipping_ = true;
     }
 
     void ignoredLine(int row, const std::string& reason) {
-        log_.add("Ignorado\t" + std::to_string(row) + "\t" + reason);
+        group_.log().add("Ignorado\t" + std::to_string(row) + "\t" + reason);
     }
 
     void lineRow(const Row& r) {
         if (!open_) return ignoredLine(r.number, "El detalle requiere previamente un encabezado del documento.");
         if (r[E].empty() || r[H].empty()) return ignoredLine(r.number, "Campo obligatorio faltante");
         SalesLine line;
-        if (!findArticle(r[E], r[D], line)) return ignoredLine(r.number, "Artículo no encontrado.");
+        line.articleId = common_.storedArticleByName(tr_, r[E], r[D]);
+        if (line.articleId == 0) return ignoredLine(r.number, "Artículo no encontrado.");
+        line.kit = common_.kit(tr_, line.articleId);
         line.units = numberOf(r[H]);
+        std::optional<Question> policy;
         if (r[I].empty()) {
-            const PolicyPrice policy = sales_.policyPrice(
-                tr_, {header_.clientId, line.articleId, header_.date, currentTime(), line.units, header_.branch});
-            line.price = policy.price;
-            line.discount = policy.discount;
+            policy = SalesStatements::question(
+                {header_.clientId, line.articleId, header_.date, currentTime(), line.units, header_.branch});
         } else {
             line.price = numberOf(r[I]);
             line.discount = numberOf(r[K]);
@@ -259,20 +298,18 @@ private:
         if (!r[D].empty()) line.key = r[D];
         line.position = -1;
         if (!r[G].empty()) line.notes = r[G];
-        sales_.storeLine(tr_, line);
-    }
-
-    bool findArticle(const std::string& name, const std::string& key, SalesLine& line) {
-        db::Statement* found = nullptr;
-        if (common_.findByName(tr_, name))
-            found = &common_.byName();
-        else if (!key.empty() && common_.findByKey(tr_, key))
-            found = &common_.byKey();
-        if (!found) return false;
-        line.articleId = found->asInt64("articulo_id");
-        line.kit = found->asString("es_juego") == "S";
-        found->close();
-        return true;
+        group_.add(r.number, std::move(policy), [this, line](const Answers* answers) mutable {
+            if (answers) {
+                const PolicyPrice policy = SalesStatements::priceOf(*answers);
+                line.price = policy.price;
+                line.discount = policy.discount;
+                line.clientDiscount = line.discount;
+            }
+            sales_.storeLine(tr_, line);
+        });
+        // The components take their keys from the generator: they go before the next line's
+        // key is drawn, as they always did.
+        if (line.kit) group_.settle();
     }
 
     Tdm& dm_;
@@ -283,8 +320,16 @@ private:
     CommercialStatements common_;
     SalesStatements sales_;
     Lookup clientByName_, clientKey_;
-    db::Statement firstClientKey_;
     Lookup clientByKey_, warehouse_, salesperson_;
+    LineGroup group_;
+    StoredTexts folios_;
+    RememberedAnswers<std::int64_t> warehouses_, salespeople_;
+    RememberedAnswers<std::optional<Client>> clientsByName_, clientsByKey_;
+    RememberedAnswers<bool> ownKeys_;
+    RememberedAnswers<std::optional<std::int64_t>> branches_;
+    std::optional<double> rate_;
+    sheet::Date rateDay_;
+    IdBlocks ids_;  // a key per line: one round trip per block of keys
     SalesHeader header_;
     bool open_ = false;
     bool skipping_ = false;  // a rejected document's lines pass silently
@@ -344,8 +389,8 @@ bool SalesListWindow::GeneraVE(DocumentRun& run) {
     ListImport import(dm_, run, kTypeCodes[cboTipo], dbMoneda);
     run.walk({"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N"}, false,
              [&](const Row& r) { import.row(r); },
-             [&](const Row& r, const std::string& reason) { import.unstorable(r, reason); });
-    import.closeDocument();
+             [&](const Row& r, const std::string& reason) { import.unstorable(r, reason); },
+             [&] { import.closeDocument(); });
     run.commit();
     return true;
 }

@@ -250,6 +250,26 @@ TEST_F(FbTest, ExecutableAndSelectableProcedures) {
     EXPECT_THROW(serie.execute(tr), Error);
 }
 
+// Several calls in one statement: the values enter through the block's parameter list, its
+// body names its own variables with a colon, and the answers come back in one row.
+TEST_F(FbTest, ExecuteBlockTakesParametersOnlyInItsParameterList) {
+    Statement block(attachment,
+                    "EXECUTE BLOCK (A INTEGER = :A, B INTEGER = :B) RETURNS (DOS_A INTEGER, DOS_B INTEGER, T VARCHAR(20)) "
+                    "AS DECLARE X INTEGER; BEGIN "
+                    "EXECUTE PROCEDURE DOBLE(:A) RETURNING_VALUES :DOS_A, :T; "
+                    "FOR SELECT N FROM SERIE(:B) INTO :X DO DOS_B = COALESCE(DOS_B, 0) + :X; "
+                    "T = ':A ' || :T; SUSPEND; END");
+    EXPECT_EQ(block.parameterCount(), 2u);
+    ASSERT_TRUE(block.set("A", 21).set("B", 4).openFirst(tr));
+    EXPECT_EQ(block.asInt("DOS_A"), 42);
+    EXPECT_EQ(block.asInt("DOS_B"), 10);
+    EXPECT_EQ(block.asString("T"), ":A x21");
+    EXPECT_FALSE(block.fetch());
+    Statement plain(attachment, "EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN N = 7; SUSPEND; END");
+    ASSERT_TRUE(plain.openFirst(tr));
+    EXPECT_EQ(plain.asInt("N"), 7);
+}
+
 TEST_F(FbTest, RefusedStatementsFailWithFirebirdsText) {
     Statement insert(attachment, "INSERT INTO LINEAS (LINEA_ID, NOMBRE) VALUES (:ID, :NOMBRE)");
     insert.set("ID", 1).set("NOMBRE", "Ñandú").execute(tr);
