@@ -60,7 +60,7 @@ std::vector<plan::OptionNote> notes(const std::vector<OptionHelp>& options) {
 }
 
 std::set<std::string> valueNames(const std::vector<OptionHelp>& options) {
-    std::set<std::string> names{"--log", "--resultado", "--responder"};
+    std::set<std::string> names{"--log", "--resultado", "--responder", "--columnas"};
     names.insert(kConnectionOptions.begin(), kConnectionOptions.end());
     for (const OptionHelp& o : options)
         if (o.takesValue) names.insert(o.name);
@@ -190,8 +190,9 @@ private:
     void runImport(const ImportCommand& command, const plan::PlanStep& step, LoadLog& log, plan::StepPort& port,
                    plan::StepResult& result) {
         const CommandLine line = stepCommandLine(step, "importar", command.options);
-        checks::checkImportLine(line, command);
+        const LoadExtras extras = checks::checkImportLine(line, command);
         answer(line);
+        ScopedLoadExtras scope(extras);
         setLastLoadSummary(std::nullopt);
         const documents::ImportResult run =
             command.run(dm_, port, [&log](const std::string& text) { log.add(text); }, step.path.string(), line);
