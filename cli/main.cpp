@@ -150,6 +150,10 @@ void printLoadHelp(const LoadCommand& command) {
             separator = ", ";
         }
     std::cout << "\n";
+    if (std::any_of(command.options.begin(), command.options.end(),
+                    [](const OptionHelp& o) { return o.name == "--encabezados"; }))
+        std::cout << "Con --encabezados, las columnas se buscan por su encabezado: en cualquier orden, sin importar\n"
+                     "mayúsculas, acentos ni espacios, con columnas propias de más (--columnas las elige a mano).\n";
     std::cout << "\nOpciones:\n";
     printOptions(command.options);
     std::cout << "  --log ARCHIVO         guarda el log como \"Guardar log como...\"\n";

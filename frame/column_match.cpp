@@ -228,28 +228,25 @@ ColumnLayout findColumns(const LoadTemplate& loadTemplate, const std::vector<std
         if (!matched) unused.push_back(c);
     }
 
-    bool complete = true, outOfPlace = false;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (found[i].empty()) complete = complete && !fields[i].required;
-        else if (found[i].front() != fields[i].letters) outOfPlace = true;
-    }
+    bool outOfPlace = false;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (!found[i].empty() && found[i].front() != fields[i].letters) outOfPlace = true;
     layout.byCaption = !choices.empty() || outOfPlace;
-    // A header that names nothing of the load away from its letter is the template's own
-    // layout, or no header of this load at all: the letters decide, as without captions.
-    if (!layout.byCaption && !complete) return layout;
+    // A header that places nothing of the load away from its letter is the template's own
+    // layout, or no header of this load at all: the letters decide and the run logs what it
+    // always logged.
+    if (!layout.byCaption) return layout;
 
     std::vector<std::string> matched, missing;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (found[i].size() > 1 && layout.byCaption) {
+        if (found[i].size() > 1) {
             layout.failure = "La columna " + fields[i].name + " aparece más de una vez: " + joined(found[i], ", ") +
                              "; elija una a mano";
             return layout;
         }
-        if (layout.byCaption) {
-            // Without captions, a column not chosen stays at its letter.
-            if (found[i].empty() && captions.empty()) found[i] = {fields[i].letters};
-            layout.sources[i] = found[i].empty() ? "" : found[i].front();
-        }
+        // Without captions, a column not chosen stays at its letter.
+        if (found[i].empty() && captions.empty()) found[i] = {fields[i].letters};
+        layout.sources[i] = found[i].empty() ? "" : found[i].front();
         if (!found[i].empty()) matched.push_back(fields[i].name + "=" + found[i].front());
         else if (fields[i].required) missing.push_back(fields[i].name);
     }

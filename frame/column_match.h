@@ -11,7 +11,8 @@
 // accents, blanks, "_", ".", "-", the "[X]" letter prefix and notes in brackets ("(*)").
 // The captions decide only when they place a column away from its template letter (or
 // the user chose columns by hand); a header in the template's own order, or one that
-// names nothing of the load, leaves the letters to decide exactly as without captions.
+// names nothing of the load, leaves the letters to decide exactly as without captions,
+// without a line.
 #pragma once
 
 #include "frame/template_workbook.h"
@@ -50,7 +51,7 @@ std::vector<std::string> headerCaptions(const sheet::Spreadsheet& book);
 
 struct ColumnLayout {
     std::vector<std::string> sources;  // per column the load reads, the letters it is read from; "" not in the workbook
-    std::vector<std::string> lines;    // "COLUMNAS: ..." and "COLUMNA SIN USAR: ..." lines, before any row
+    std::vector<std::string> lines;    // "COLUMNAS: ..." and "COLUMNA SIN USAR: ..." lines, before any row; none when the letters decide
     std::string failure;               // non-empty: the run ends before any row with this text
     bool byCaption = false;            // the captions (or the choices) decide, not the letters
 };

@@ -221,8 +221,8 @@ TEST_F(CaptionsTest, EveryLoadReadsAShuffledWorkbookByItsCaptionsAsItReadsTheTem
         const std::vector<std::string> orderedLines = log.lines();
         const Rows orderedStored = query(c.sql);
         EXPECT_NE(orderedStored, before);  // the rows stored something to compare
-        // The template's own captions are found too (the letters decide all the same).
-        EXPECT_EQ(withoutColumnLines(orderedLines).size() + 1, orderedLines.size()) << log.text();
+        // The template's own order: the letters decide and the log says nothing new.
+        EXPECT_EQ(withoutColumnLines(orderedLines), orderedLines);
 
         reopenDemoCompany();
         log.clear();

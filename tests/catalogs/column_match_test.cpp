@@ -41,12 +41,12 @@ TEST(FindColumns, CaptionsPlaceTheColumnsOnlyWhenTheyMoveThemAndAMissingOneEndsT
     const std::vector<std::string> letters = kPriceColumns;
     const Case cases[] = {
         {"no header: the letters", {}, {}, letters, {}, ""},
-        {"the template's own captions: the letters, and what matched",
+        {"the template's own captions: the letters, as without captions",
          {"[A] CLAVE ARTICULO", "[B] ARTICULO (*)", "[C] NOMBRE_PRECIO (*)", "[D] PRECIO (*)", "[E] MARGEN",
-          "[F] MARKUP", "[G] MONEDA (Clv. Nombre o ID)"},
+          "[F] MARKUP", "[G] MONEDA (Clv. Nombre o ID)", "Notas"},
          {},
          letters,
-         {"COLUMNAS: CLAVE ARTICULO=A, ARTICULO=B, NOMBRE_PRECIO=C, PRECIO=D, MARGEN=E, MARKUP=F, MONEDA=G"},
+         {},
          ""},
         {"two required columns missing", {"Descripción", "Notas"}, {}, {},
          {"COLUMNAS: ARTICULO=A", "COLUMNA SIN USAR: Notas (B)"},
