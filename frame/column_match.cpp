@@ -173,6 +173,12 @@ ColumnLayout findColumns(const LoadTemplate& loadTemplate, const std::vector<std
     layout.sources = columns;
     if (captions.empty() && choices.empty()) return layout;
 
+    const auto& download = loadTemplate.downloadHeader;
+    if (choices.empty() && !download.empty() && captions.size() >= download.size() &&
+        std::equal(download.begin(), download.end(), captions.begin(),
+                   [](const std::string& a, const std::string& b) { return captionKey(a) == captionKey(b); }))
+        return layout;
+
     const std::vector<Field> fields = fieldsOf(loadTemplate, columns);
     std::vector<std::vector<std::string>> found(fields.size());  // every workbook column that names a field
     std::vector<bool> chosen(fields.size(), false);

@@ -29,6 +29,10 @@ struct LoadTemplate {
     std::string key;
     // Beside the list, the other captions its columns go by when row 1 holds captions.
     std::vector<CaptionSynonyms> synonyms = {};
+    // The first captions our download of the same catalog writes, when its layout is not the
+    // template's: a row 1 that begins with them is that download loaded back, and the letters
+    // read it as they always did.
+    std::vector<std::string> downloadHeader = {};
 };
 
 // RowWork::requiredColumns of a load reading `columns`: the positions of the template's

@@ -22,6 +22,7 @@ const LoadTemplate kPriceTemplate{
         {"C", {"Lista de precios", "Lista"}},
         {"D", {"Price"}},
     },
+    {"Clave_Principal", "Articulo", "Precio", "Margen", "Markup"},
 };
 
 namespace {

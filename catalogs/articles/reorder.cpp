@@ -20,6 +20,7 @@ const LoadTemplate kReorderTemplate{
         {"B", kArticleNameCaptions},
         {"C", {"Almacén"}},
     },
+    {"Clave_Principal", "Articulo", "Localizacion", "Maximo", "Reorden", "Minimo"},
 };
 
 namespace {

@@ -51,6 +51,8 @@ TEST(FindColumns, CaptionsPlaceTheColumnsOnlyWhenTheyMoveThemAndAMissingOneEndsT
         {"two required columns missing", {"Descripción", "Notas"}, {}, {},
          {"COLUMNAS: ARTICULO=A", "COLUMNA SIN USAR: Notas (B)"},
          "Faltan las columnas NOMBRE_PRECIO, PRECIO"},
+        {"our own price download loaded back: the letters, as always",
+         {"Clave_Principal", "Articulo", "Precio", "Margen", "Markup"}, {}, letters, {}, ""},
         {"captions of another load, nothing moved: the letters, no line",
          {"RFC", "Ciudad", "Estado"}, {}, letters, {}, ""},
         {"a header missing a required column, nothing moved: the letters as without captions",
