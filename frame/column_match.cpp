@@ -234,6 +234,17 @@ ColumnLayout findColumns(const LoadTemplate& loadTemplate, const std::vector<std
         if (!matched) unused.push_back(c);
     }
 
+    // A column found at its own letter and elsewhere too stays at its letter: the template's
+    // place decides, and the other caption is unused.
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (found[i].size() < 2) continue;
+        const auto own = std::find(found[i].begin(), found[i].end(), fields[i].letters);
+        if (own == found[i].end()) continue;
+        for (const std::string& other : found[i])
+            if (other != fields[i].letters) unused.push_back(sheet::ColumnFromLetters(other));
+        found[i] = {fields[i].letters};
+    }
+    std::sort(unused.begin(), unused.end());
     bool outOfPlace = false;
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (!found[i].empty() && found[i].front() != fields[i].letters) outOfPlace = true;
