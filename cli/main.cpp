@@ -33,7 +33,14 @@ using checks::optionNames;
 using checks::requireOptions;
 
 const std::set<std::string> kValueOptions{"--perfil", "--datos",     "--servidor", "--empresa",
-                                          "--usuario", "--log",      "--responder", "--resultado"};
+                                          "--usuario", "--log",      "--responder", "--resultado",
+                                          "--columnas"};
+
+const char* kColumnsHelp =
+    "  --columnas LISTA      columnas elegidas a mano, por encabezado o por letra:\n"
+    "                        \"ARTICULO=Descripción,CLAVE=B\". Con --encabezados, las demás columnas se\n"
+    "                        buscan por su encabezado (sin importar mayúsculas, acentos ni espacios);\n"
+    "                        sin él, se leen en su letra de la plantilla.\n";
 
 const char* kConnectionHelp =
     "Conexión:\n"
@@ -93,6 +100,7 @@ std::string usageText() {
             "  --responder si|no   respuesta a las preguntas Sí/No (sin ella, se pregunta en la terminal)\n"
             "  --validar           (cargar) recorre el libro completo y deshace todo al final: no guarda nada\n"
             "  --resultado ARCHIVO (cargar) copia del libro con la columna RESULTADO de cada fila\n"
+            "  --columnas LISTA    (cargar, importar) columnas elegidas a mano: \"ARTICULO=Descripción,CLAVE=B\"\n"
             "  -h, --help          esta ayuda; \"velmora-cli cargar CARGA --help\" describe una carga\n\n"
             "El log va a la salida estándar; los mensajes y la barra de progreso, a la de errores.\n"
             "Códigos de salida: 0 terminado, 1 falla, 2 uso incorrecto, 3 cancelado (Ctrl-C).\n";
@@ -119,7 +127,8 @@ void printLoadHelp(const LoadCommand& command) {
     if (command.takesFolder) return printFolderLoadHelp(command);
     std::cout << "Uso: velmora-cli [conexión] cargar " << command.name << " ARCHIVO";
     for (const OptionHelp& o : command.options) std::cout << " [" << o.name << (o.takesValue ? " VALOR" : "") << "]";
-    std::cout << " [--log ARCHIVO]" << (offersDryRun(command) ? " [--validar]" : "") << " [--resultado ARCHIVO]\n\n"
+    std::cout << " [--log ARCHIVO]" << (offersDryRun(command) ? " [--validar]" : "")
+              << " [--resultado ARCHIVO] [--columnas LISTA]\n\n"
               << command.description << "\n\nPlantilla (columnas del libro):\n";
     // Templates that name their own columns ("[A] ...") are shown as the tab lists them, hints included.
     const std::vector<std::string>& lines = command.templateColumns.lines;
@@ -141,12 +150,17 @@ void printLoadHelp(const LoadCommand& command) {
             separator = ", ";
         }
     std::cout << "\n";
+    if (std::any_of(command.options.begin(), command.options.end(),
+                    [](const OptionHelp& o) { return o.name == "--encabezados"; }))
+        std::cout << "Con --encabezados, las columnas se buscan por su encabezado: en cualquier orden, sin importar\n"
+                     "mayúsculas, acentos ni espacios, con columnas propias de más (--columnas las elige a mano).\n";
     std::cout << "\nOpciones:\n";
     printOptions(command.options);
     std::cout << "  --log ARCHIVO         guarda el log como \"Guardar log como...\"\n";
     if (offersDryRun(command))
         std::cout << "  --validar             recorre el libro completo y deshace todo al final: no guarda nada\n";
-    std::cout << "  --resultado ARCHIVO   copia del libro con la columna RESULTADO de cada fila\n\n" << kConnectionHelp;
+    std::cout << "  --resultado ARCHIVO   copia del libro con la columna RESULTADO de cada fila\n";
+    std::cout << kColumnsHelp << "\n" << kConnectionHelp;
 }
 
 // The downloads and the document exports ("exportar") share their command shape.
@@ -183,6 +197,7 @@ void printImportHelp(const ImportCommand& command) {
     for (const std::string& label : command.labels) std::cout << "  " << label << "\n";
     std::cout << "\nOpciones:\n";
     printOptions(command.options);
+    std::cout << kColumnsHelp;
     std::cout << "\nCódigos de salida: ";
     if (command.exitCodes.empty())
         std::cout << "0 documento creado y aplicado; 1 folio registrado, falta de folio o falla\n"
@@ -354,16 +369,14 @@ int runImportCommand(const CommandLine& line, TerminalPort& port) {
         printImportHelp(*command);
         return kExitOk;
     }
-    allowOnly(line, optionNames(command->options, {}));
-    if (line.words.size() != 3) throw UsageError{"Uso: velmora-cli importar " + command->name + " ARCHIVO"};
-    dateOption(line);  // checked before anything opens
-    if (command->checkOptions) command->checkOptions(line);
+    const LoadExtras extras = checks::checkImportLine(line, *command);  // before anything opens
 
     Session session;
     if (!resolveSession(line, port, session)) return kExitFailure;
     Tdm dm;
     if (!openCompany(line, dm, port, session)) return kExitFailure;
     auto print = writeLogLine;
+    ScopedLoadExtras scope(extras);
     const documents::ImportResult result = command->run(dm, port, print, line.words[2], line);
     return result == documents::ImportResult::Completed ? kExitOk : kExitFailure;
 }

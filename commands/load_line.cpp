@@ -66,7 +66,8 @@ LoadExtras checkLoadLine(const CommandLine& line, const LoadCommand& command) {
     // A load from a folder shows its log and saves none.
     allowOnly(line, optionNames(command.options, command.takesFolder
                                                      ? std::set<std::string>{"--responder"}
-                                                     : std::set<std::string>{"--log", "--responder", "--validar", "--resultado"}));
+                                                     : std::set<std::string>{"--log", "--responder", "--validar", "--resultado",
+                                                                             "--columnas"}));
     if (line.words.size() != 3)
         throw UsageError{"Uso: velmora-cli cargar " + command.name + (command.takesFolder ? " CARPETA" : " ARCHIVO")};
     requireOptions(line, command.options);
@@ -81,15 +82,29 @@ LoadExtras checkLoadLine(const CommandLine& line, const LoadCommand& command) {
         checkLogTarget(*outcome, "--resultado");
         extras.outcomePath = *outcome;
     }
+    extras.columns = columnChoices(line);
     if (auto log = line.value("--log")) checkLogTarget(*log);
     return extras;
 }
 
-void checkImportLine(const CommandLine& line, const ImportCommand& command) {
-    allowOnly(line, optionNames(command.options, {}));
+std::vector<ColumnChoice> columnChoices(const CommandLine& line) {
+    const auto text = line.value("--columnas");
+    if (!text) return {};
+    try {
+        return parseColumnChoices(*text);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError{std::string("--columnas: ") + e.what()};
+    }
+}
+
+LoadExtras checkImportLine(const CommandLine& line, const ImportCommand& command) {
+    allowOnly(line, optionNames(command.options, {"--columnas"}));
     if (line.words.size() != 3) throw UsageError{"Uso: velmora-cli importar " + command.name + " ARCHIVO"};
     dateOption(line);
     if (command.checkOptions) command.checkOptions(line);
+    LoadExtras extras;
+    extras.columns = columnChoices(line);
+    return extras;
 }
 
 }  // namespace velmora::cli::checks

@@ -29,10 +29,14 @@ std::optional<bool> answerOption(const CommandLine& line);
 std::set<std::string> optionNames(const std::vector<OptionHelp>& options, std::set<std::string> more);
 
 // The options of "cargar CARGA ARCHIVO": known, present when required, valid; the
-// load's extras (--validar, --resultado). Throws UsageError.
+// load's extras (--validar, --resultado, --columnas). Throws UsageError.
 LoadExtras checkLoadLine(const CommandLine& line, const LoadCommand& command);
 
-// The options of "importar DOCUMENTO ARCHIVO". Throws UsageError.
-void checkImportLine(const CommandLine& line, const ImportCommand& command);
+// The options of "importar DOCUMENTO ARCHIVO"; the columns chosen with --columnas.
+// Throws UsageError.
+LoadExtras checkImportLine(const CommandLine& line, const ImportCommand& command);
+
+// --columnas "ARTICULO=Descripción,CLAVE=B": the columns chosen by hand (none without it).
+std::vector<ColumnChoice> columnChoices(const CommandLine& line);
 
 }  // namespace velmora::cli::checks

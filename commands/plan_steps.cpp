@@ -25,7 +25,7 @@ std::vector<plan::OptionNote> notes(const std::vector<OptionHelp>& options) {
 }
 
 std::set<std::string> valueNames(const std::vector<OptionHelp>& options) {
-    std::set<std::string> names{"--log", "--resultado", "--responder"};
+    std::set<std::string> names{"--log", "--resultado", "--responder", "--columnas"};
     names.insert(kConnectionOptions.begin(), kConnectionOptions.end());
     for (const OptionHelp& o : options)
         if (o.takesValue) names.insert(o.name);
@@ -107,8 +107,9 @@ void runLoad(Tdm& dm, const LoadCommand& command, const plan::PlanStep& step, bo
 void runImport(Tdm& dm, const ImportCommand& command, const plan::PlanStep& step, LoadLog& log, plan::StepPort& port,
                const PlanSteps::Prepare& prepare, plan::StepResult& result) {
     const CommandLine line = stepCommandLine(step, "importar", command.options);
-    checks::checkImportLine(line, command);
+    const LoadExtras extras = checks::checkImportLine(line, command);
     if (prepare) prepare(line, false);
+    ScopedLoadExtras scope(extras);
     setLastLoadSummary(std::nullopt);
     const documents::ImportResult run =
         command.run(dm, port, [&log](const std::string& text) { log.add(text); }, step.path.string(), line);

@@ -1,5 +1,7 @@
 #include "documents/document_frame.h"
 
+#include "frame/column_match.h"
+#include "frame/load_extras.h"
 #include "frame/row_checks.h"
 
 #include <algorithm>
@@ -37,6 +39,16 @@ void DocumentRun::openWorkbook(const std::string& path) {
     port_.showProgress();
 }
 
+void DocumentRun::findColumns(const LoadTemplate& captions, const std::vector<std::string>& columns, bool header) {
+    const ColumnLayout layout = velmora::findColumns(captions, columns,
+                                                     header ? headerCaptions(workbook_) : std::vector<std::string>{},
+                                                     currentLoadExtras().columns);
+    for (const std::string& line : layout.lines) log_.add(line);
+    if (!layout.failure.empty()) throw std::runtime_error(layout.failure);
+    sources_.clear();
+    for (std::size_t i = 0; i < columns.size(); ++i) sources_[columns[i]] = layout.sources[i];
+}
+
 void DocumentRun::restartTransaction() {
     db::setCurrentRow(0);
     transaction_.restart();
@@ -50,15 +62,21 @@ void DocumentRun::walk(const std::vector<std::string>& columns, bool header,
     const auto end = static_cast<std::size_t>(
         (settings_.endColumn ? std::find(columns.begin(), columns.end(), settings_.endColumn) : columns.end()) -
         columns.begin());
+    std::vector<std::string> sources;
+    for (const std::string& column : columns) {
+        const auto found = sources_.find(column);
+        sources.push_back(found == sources_.end() ? column : found->second);
+    }
     const int rows = workbook_.RegionRowCount();
     for (int n = 1; n <= rows; ++n) {
         row_ = n;
         if (!(header && n == 1)) {
             Row row{n, {}};
             row.cells.reserve(columns.size());
-            for (const std::string& column : columns) row.cells.push_back(trimmed(workbook_.CellText(column, n)));
+            for (const std::string& column : sources)
+                row.cells.push_back(column.empty() ? std::string() : trimmed(workbook_.CellText(column, n)));
             if (end < columns.size() && row.cells[end].empty()) break;
-            if (auto bad = unstorableCell(columns, row.cells)) {
+            if (auto bad = unstorableCell(sources, row.cells)) {
                 if (unstorable)
                     lineOf(row, [&](const Row& r) { unstorable(r, *bad); });
                 else

@@ -22,12 +22,14 @@
 #include "data/tdm.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 #include "frame/user_port.h"
 #include "sheet/spreadsheet.h"
 #include "sheet/values.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +70,11 @@ public:
 
     // OpenWorkbook with the path field's text; RegionRowCount as the progress maximum.
     void openWorkbook(const std::string& path);
+    // Right after openWorkbook, before anything is written: where the workbook holds the
+    // window's `columns`, found by the captions of row 1 when `header` (frame/column_match.h)
+    // or chosen by hand (the load extras' columns). The lines that say so go to the log; a
+    // column that cannot be found ends the run (thrown) with nothing written.
+    void findColumns(const LoadTemplate& captions, const std::vector<std::string>& columns, bool header);
     // Commit when active, then start: how a run begins and how each commit point ends.
     void restartTransaction();
     void commit() { restartTransaction(); }
@@ -110,6 +117,7 @@ private:
     sheet::Spreadsheet workbook_;
     bool opened_ = false;
     int row_ = 0;
+    std::map<std::string, std::string> sources_;  // a template column -> where it is read ("" nowhere)
 };
 
 // A procedure of the ERP run with one integer parameter, prepared once per run.

@@ -1,5 +1,7 @@
 #include "documents/inventory_entry.h"
 
+#include "frame/column_match.h"
+
 #include <map>
 
 namespace velmora::documents {
@@ -10,6 +12,19 @@ const std::vector<std::string> kEntryLabels{
     "La primer fila con la clave y nombre de artículo  en blanco se considera el fin del archivo.",
     "Las filas con unidades negativa, ceros o artículos con la propiedad No almacenable se ignoran.",
     "Solo se manejan juegos tipos almacenables",
+};
+
+// The columns the window reads, by the words of its template, for a workbook whose row 1
+// holds captions.
+const LoadTemplate kEntryColumns{
+    {"[A] CLAVE", "[B] ARTICULO", "[C] UNIDADES", "[D] COSTO", "[E] TIPO SEGUIMIENTO", "[F] PEDIMENTO", "[G] FECHA", "[H] ADUANA"},
+    {"C"}, "B",
+    {
+        {"A", kArticleKeyCaptions},
+        {"B", kArticleNameCaptions},
+        {"C", {"Cantidad", "Quantity"}},
+        {"D", {"Costo unitario", "Cost"}},
+    },
 };
 
 namespace {
@@ -131,6 +146,7 @@ ImportResult InventoryEntryWindow::btnCargarArticuloClick() {
 
 bool InventoryEntryWindow::Inventarios(DocumentRun& run) {
     run.openWorkbook(edRuta);
+    run.findColumns(kEntryColumns, {"A", "B", "C", "D", "E", "F", "G", "H"}, cheEncabezado);
     run.restartTransaction();
     requireChoices();
     db::Transaction& tr = run.transaction();

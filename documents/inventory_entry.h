@@ -11,6 +11,8 @@ namespace velmora::documents {
 
 // The template and notes the window shows.
 extern const std::vector<std::string> kEntryLabels;
+// The columns it reads, with the captions and synonyms that find them.
+extern const LoadTemplate kEntryColumns;
 
 class InventoryEntryWindow : public InventoryWindow {
 public:

@@ -1,5 +1,7 @@
 #include "documents/inventory_exit.h"
 
+#include "frame/column_match.h"
+
 #include <stdexcept>
 
 namespace velmora::documents {
@@ -9,6 +11,19 @@ const std::vector<std::string> kExitLabels{
     "Notas:",
     "La primer fila con la clave y nombre de artículo  en blanco se considera el fin del archivo.",
     "Las filas con unidades negativa, ceros o artículos con la propiedad No almacenable se ignoran.",
+};
+
+// The columns the window reads, by the words of its template, for a workbook whose row 1
+// holds captions.
+const LoadTemplate kExitColumns{
+    {"[A] CLAVE", "[B] ARTICULO", "[C] UNIDADES", "[D] COSTO"},
+    {"C"}, "B",
+    {
+        {"A", kArticleKeyCaptions},
+        {"B", kArticleNameCaptions},
+        {"C", {"Cantidad", "Quantity"}},
+        {"D", {"Costo unitario", "Cost"}},
+    },
 };
 
 namespace {
@@ -71,6 +86,7 @@ ImportResult InventoryExitWindow::btnCargarArticuloClick() {
 
 bool InventoryExitWindow::Inventarios(DocumentRun& run) {
     run.openWorkbook(edRuta);
+    run.findColumns(kExitColumns, {"A", "B", "C", "D"}, cheEncabezado);
     run.restartTransaction();
     requireChoices();
     // A transfer without a destination would be stored and then refused by the ERP.

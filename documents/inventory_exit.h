@@ -12,6 +12,8 @@
 namespace velmora::documents {
 
 extern const std::vector<std::string> kExitLabels;
+// The columns it reads, with the captions and synonyms that find them.
+extern const LoadTemplate kExitColumns;
 
 class InventoryExitWindow : public InventoryWindow {
 public:

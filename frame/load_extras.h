@@ -12,6 +12,7 @@
 #pragma once
 
 #include "data/fb.h"
+#include "frame/column_match.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
 
@@ -23,6 +24,7 @@ namespace velmora {
 struct LoadExtras {
     bool dryRun = false;
     std::string outcomePath;  // empty: no outcome copy
+    std::vector<ColumnChoice> columns;  // columns chosen by hand; empty: the captions or the letters decide
 };
 
 // The extras of the loads run while it lives (one load at a time runs in a program).

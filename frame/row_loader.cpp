@@ -2,6 +2,7 @@
 
 #include "data/latin1.h"
 #include "data/platform.h"
+#include "frame/column_match.h"
 #include "frame/load_extras.h"
 #include "frame/log_files.h"
 #include "frame/row_checks.h"
@@ -156,7 +157,7 @@ class Run : public RunSteps {
 public:
     Run(const LoaderSettings& settings, Tdm& dm, UserPort& port, LoadLog& log, RowWork& work)
         : settings_(settings), transaction_(dm.*settings.transaction), port_(port), log_(log), work_(work),
-          columns_(work.columns()), required_(work.requiredColumns()) {}
+          columns_(work.columns()), sources_(columns_), required_(work.requiredColumns()) {}
     ~Run() { db::setQueueMarks(nullptr); }
 
     RunResult execute(const LoadRequest& request) {
@@ -222,14 +223,15 @@ private:
         opened_ = true;
         port_.setProgressMaximum(workbook_.RegionRowCount());
         port_.showProgress();
+        // A tab without a header box reads row 1 as data, whatever the request says.
+        const bool header = request.header && settings_.headerBox;
+        header_ = header;
+        findColumns(header);
         transaction_.restart(work_.reservedTables());
         db::setCurrentRow(0);
         db::setQueueMarks([this] { return log_.lines().size(); });
         work_.begin(transaction_);
         const int rows = work_.beforeRows(log_) ? workbook_.RegionRowCount() : 0;
-        // A tab without a header box reads row 1 as data, whatever the request says.
-        const bool header = request.header && settings_.headerBox;
-        header_ = header;
         for (int n = 1; n <= rows; ++n) {
             current_ = n;
             if ((settings_.watchesCancel || cancelFlag().terminating()) && cancelFlag().raised()) return cancelled();
@@ -268,10 +270,27 @@ private:
         setLastLoadSummary(summarize(log_, walk, taken.count(), dryRun_));
     }
 
+    // Where the workbook holds each column, before the transaction starts: a column the
+    // captions cannot find ends the run with nothing stored.
+    void findColumns(bool header) {
+        const LoadTemplate* captions = work_.captions();
+        if (!captions) {
+            if (!extras_.columns.empty())
+                throw std::runtime_error(std::string("La carga \"") + settings_.tab + "\" lee sus columnas por letra; "
+                                         "no admite elegir columnas");
+            return;
+        }
+        const ColumnLayout layout = velmora::findColumns(
+            *captions, columns_, header ? headerCaptions(workbook_) : std::vector<std::string>{}, extras_.columns);
+        for (const std::string& line : layout.lines) log_.add(line);
+        if (!layout.failure.empty()) throw std::runtime_error(layout.failure);
+        sources_ = layout.sources;
+    }
+
     int outcomeColumn() const {
         int after = 0;
-        for (const std::string& letters : columns_)
-            after = std::max(after, static_cast<int>(sheet::ColumnFromLetters(letters)) + 1);
+        for (const std::string& letters : sources_)
+            if (!letters.empty()) after = std::max(after, static_cast<int>(sheet::ColumnFromLetters(letters)) + 1);
         return after;
     }
 
@@ -283,13 +302,14 @@ private:
     Row read(int n) const {
         Row row{n, {}};
         row.cells.reserve(columns_.size());
-        for (const std::string& column : columns_) row.cells.push_back(trimmed(workbook_.CellText(column, n)));
+        for (const std::string& column : sources_)
+            row.cells.push_back(column.empty() ? std::string() : trimmed(workbook_.CellText(column, n)));
         return row;
     }
 
     // The checks every row passes before the loader's own work.
     void checkAndHandle(const Row& row) {
-        if (auto bad = unstorableCell(columns_, row.cells)) return log_.ignored(row.number, *bad);
+        if (auto bad = unstorableCell(sources_, row.cells)) return log_.ignored(row.number, *bad);
         if (missesRequired(row)) return log_.ignored(row.number, work_.missingFieldReason());
         handle(row);
     }
@@ -364,6 +384,7 @@ private:
     LoadLog& log_;
     RowWork& work_;
     const std::vector<std::string> columns_;
+    std::vector<std::string> sources_;  // where the workbook holds each of columns_ ("" nowhere)
     const std::vector<std::size_t> required_;
     sheet::Spreadsheet workbook_;
     bool opened_ = false;

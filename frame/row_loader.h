@@ -29,6 +29,7 @@
 
 #include "data/tdm.h"
 #include "frame/load_log.h"
+#include "frame/template_workbook.h"
 #include "frame/user_port.h"
 
 #include <optional>
@@ -65,7 +66,7 @@ enum class RunResult { Completed, Cancelled, Failed, Stopped };
 // (trimmed() of frame/row_checks.h), so a cell of only blanks is empty.
 struct Row {
     int number = 0;
-    std::vector<std::string> cells;  // in the order of RowWork::columns()
+    std::vector<std::string> cells;  // in the order of RowWork::columns(), wherever the workbook holds them
     const std::string& operator[](std::size_t i) const { return cells.at(i); }
 };
 
@@ -114,6 +115,9 @@ public:
     // "IGNORADO ‹tab› LINEA: n ‹tab› " + missingFieldReason() and skipped.
     virtual std::vector<std::size_t> requiredColumns() const { return {}; }
     virtual const char* missingFieldReason() const;
+    // The template whose captions (and synonyms) find the columns when row 1 holds
+    // captions (frame/column_match.h); nullptr: the letters always decide.
+    virtual const LoadTemplate* captions() const { return nullptr; }
     // The tab's checks before anything is opened: the warning of the first that fails,
     // shown in a box captioned "Quorva", stops the run (RunResult::Stopped).
     virtual std::optional<std::string> precondition() const { return std::nullopt; }

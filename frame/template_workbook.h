@@ -9,6 +9,13 @@
 
 namespace velmora {
 
+// Other captions a user's workbook may give one column of a template: our download's
+// caption for it and the usual words for it (frame/column_match.h).
+struct CaptionSynonyms {
+    std::string column;  // its template letters
+    std::vector<std::string> captions;
+};
+
 // The template of a load: the lines its tab lists and the columns its rows must fill.
 // These lists are the load's own: its rows are tested against `required`
 // (requiredIndexes) and its template workbook marks `required` and `key`, whatever the
@@ -20,6 +27,12 @@ struct LoadTemplate {
     // The column whose empty cell ends the data; empty for a load that reads every row of
     // the region. It is needed all the same, so the template marks it too.
     std::string key;
+    // Beside the list, the other captions its columns go by when row 1 holds captions.
+    std::vector<CaptionSynonyms> synonyms = {};
+    // The first captions our download of the same catalog writes, when its layout is not the
+    // template's: a row 1 that begins with them is that download loaded back, and the letters
+    // read it as they always did.
+    std::vector<std::string> downloadHeader = {};
 };
 
 // RowWork::requiredColumns of a load reading `columns`: the positions of the template's

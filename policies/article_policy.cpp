@@ -70,6 +70,7 @@ public:
         : PolicyLoad(dm, articlePolicy(), options.policy), options_(options) {}
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
+    const LoadTemplate* captions() const override { return &kArticlePolicyTemplate; }
     std::vector<std::size_t> requiredColumns() const override {
         return requiredIndexes(kArticlePolicyTemplate, columns());
     }

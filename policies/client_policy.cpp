@@ -96,6 +96,7 @@ public:
         : PolicyLoad(dm, clientPolicy(), options.policy), options_(options) {}
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D", "E"}; }
+    const LoadTemplate* captions() const override { return &kClientPolicyTemplate; }
     std::vector<std::size_t> requiredColumns() const override {
         return requiredIndexes(kClientPolicyTemplate, columns());
     }

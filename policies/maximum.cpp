@@ -69,6 +69,7 @@ public:
     MaximumLoad(Tdm& dm, const MaximumOptions& options) : PolicyLoad(dm, maximum(), options.policy), options_(options) {}
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
+    const LoadTemplate* captions() const override { return &kMaximumTemplate; }
     std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kMaximumTemplate, columns()); }
     std::optional<std::string> precondition() const override { return maximumWarning(options_); }
 

@@ -80,6 +80,7 @@ public:
         : PolicyLoad(dm, promotion(), options.policy), options_(options) {}
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D", "E"}; }
+    const LoadTemplate* captions() const override { return &kPromotionTemplate; }
     std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kPromotionTemplate, columns()); }
 
 protected:

@@ -89,6 +89,7 @@ public:
     VolumeLoad(Tdm& dm, const VolumeOptions& options) : PolicyLoad(dm, volume(), options.policy), options_(options) {}
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D", "E", "F"}; }
+    const LoadTemplate* captions() const override { return &kVolumeTemplate; }
     std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kVolumeTemplate, columns()); }
 
 protected:

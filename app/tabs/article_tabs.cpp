@@ -31,6 +31,12 @@ namespace velmora {
 
 namespace {
 
+// Under the template list of a tab with a header box.
+const QString kCaptionsNote = QString::fromUtf8(
+    "Con la casilla de encabezados marcada, las columnas se buscan por su encabezado: en cualquier orden, "
+    "sin importar mayúsculas, acentos ni espacios, con columnas propias de más. \"Columnas…\" muestra cuáles "
+    "se encontraron.");
+
 // The column of options and run buttons beside the template list.
 constexpr int kOptionsWidth = 380;
 
@@ -105,6 +111,7 @@ QLayout* ArticleLoaderTab::templateColumn() {
     };
     addNotes(TabNote::AboveTemplate);
     column->addWidget(listedTemplate(description_.templateLines->lines, description_.templateList, this), 1);
+    if (description_.headerBox.objectName) column->addWidget(note(kCaptionsNote, "lColumnasPorEncabezado", false, this));
     addNotes(TabNote::BelowTemplate);
     return column;
 }
@@ -117,7 +124,11 @@ QWidget* ArticleLoaderTab::optionsColumn() {
     options->setContentsMargins(0, 0, 0, 0);
     if (description_.headerBox.objectName) {
         headerBox = checkBox(description_.headerBox, column);
-        options->addWidget(headerBox);
+        auto* header = new QHBoxLayout;
+        header->addWidget(headerBox, 1);
+        if (description_.templateLines)
+            header->addWidget(extras->addColumnsButton(*description_.templateLines, [this] { return request(); }, column));
+        options->addLayout(header);
     }
     for (const OptionGroup& g : description_.groups) {
         groups.push_back(new RadioGroup(QString::fromUtf8(g.control.caption), *g.items, g.itemIndex, column));

@@ -3,8 +3,12 @@
 #include "frame/load_extras.h"
 #include "frame/row_loader.h"
 #include "frame/template_workbook.h"
+#include "sheet/spreadsheet.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QStyleOptionButton>
@@ -120,8 +124,100 @@ QToolButton* LoadExtrasControls::addTemplateButton(const LoadTemplate& templateL
     return b;
 }
 
+std::vector<std::string> captionedColumns(const LoadTemplate& loadTemplate) {
+    std::vector<std::string> letters;
+    const std::vector<sheet::HeaderCell> header = templateHeader(loadTemplate);
+    for (std::size_t c = 0; c < header.size(); ++c)
+        if (!columnName(header[c].caption).empty()) letters.push_back(sheet::ColumnLetters(static_cast<uint32_t>(c)));
+    return letters;
+}
+
+ColumnsDialog::ColumnsDialog(const LoadTemplate& loadTemplate, const std::vector<std::string>& captions, bool header,
+                             const std::vector<ColumnChoice>& chosen, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle("Columnas");
+    setObjectName("dlgColumnas");
+    const std::vector<std::string> letters = captionedColumns(loadTemplate);
+    const std::vector<std::string> shown = header ? captions : std::vector<std::string>{};
+    ColumnLayout layout = findColumns(loadTemplate, letters, shown, chosen);
+    if (!layout.failure.empty() && !chosen.empty()) layout = findColumns(loadTemplate, letters, shown, {});
+    if (layout.failure.empty() && !layout.byCaption && chosen.empty()) layout.sources = letters;
+
+    auto* form = new QFormLayout;
+    const std::vector<sheet::HeaderCell> templateCells = templateHeader(loadTemplate);
+    const std::size_t width = std::max(captions.size(), templateCells.size());
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        names_.push_back(columnName(templateCells[sheet::ColumnFromLetters(letters[i])].caption));
+        auto* list = new QComboBox(this);
+        list->addItem("(sin columna)", QString());
+        for (std::size_t c = 0; c < width; ++c) {
+            const QString letter = QString::fromStdString(sheet::ColumnLetters(static_cast<uint32_t>(c)));
+            const std::string caption = header && c < captions.size() ? captions[c] : "";
+            list->addItem(caption.empty() ? letter : letter + QString::fromUtf8(" — ") + QString::fromStdString(caption),
+                          letter);
+        }
+        const std::string source = layout.sources.at(i);
+        list->setCurrentIndex(std::max(0, list->findData(QString::fromStdString(source))));
+        lists_.push_back(list);
+        form->addRow(QString::fromStdString(names_.back()), list);
+    }
+    state = new QLabel(this);
+    state->setObjectName("lColumnas");
+    state->setWordWrap(true);
+    std::string text = layout.failure;
+    for (const std::string& line : layout.lines) text += (text.empty() ? "" : "\n") + line;
+    if (text.empty()) text = header ? "Los encabezados no mueven ninguna columna: se leen por su letra."
+                                    : "Sin encabezados, cada columna se lee por su letra.";
+    state->setText(QString::fromStdString(text));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(state);
+    main->addLayout(form);
+    main->addWidget(buttons);
+}
+
+std::vector<ColumnChoice> ColumnsDialog::choices() const {
+    std::vector<ColumnChoice> out;
+    for (std::size_t i = 0; i < lists_.size(); ++i) {
+        const std::string letters = lists_[i]->currentData().toString().toStdString();
+        if (!letters.empty()) out.push_back({names_[i], letters});
+    }
+    return out;
+}
+
+QPushButton* LoadExtrasControls::addColumnsButton(const LoadTemplate& templateLines,
+                                                  std::function<LoadRequest()> request, QWidget* parent) {
+    QPushButton* b = button(QString::fromUtf8("Columnas…"), "btnColumnas", parent);
+    b->setToolTip(QString::fromUtf8("Con la casilla de encabezados, las columnas se buscan por su encabezado; "
+                                    "aquí se ve dónde se encontró cada una y se puede cambiar."));
+    connect(b, &QPushButton::clicked, this,
+            [this, &templateLines, request = std::move(request)] { chooseColumns(templateLines, request()); });
+    return b;
+}
+
+void LoadExtrasControls::chooseColumns(const LoadTemplate& templateLines, const LoadRequest& request) {
+    std::vector<std::string> captions;
+    try {
+        sheet::Spreadsheet book;
+        book.OpenWorkbook(request.path);
+        captions = headerCaptions(book);
+        book.QuitSpreadsheet();
+    } catch (const std::exception& e) {
+        return showFailure(port_, e.what());
+    }
+    ColumnsDialog dialog(templateLines, captions, request.header,
+                         chosenFor == request.path ? chosenColumns : std::vector<ColumnChoice>{},
+                         qobject_cast<QWidget*>(parent()));
+    if (!showColumns(dialog)) return;
+    chosenColumns = dialog.choices();
+    chosenFor = request.path;
+}
+
 void LoadExtrasControls::runLoad(const std::string& inputPath, const std::function<void()>& load) {
     LoadExtras extras;
+    if (chosenFor == inputPath) extras.columns = chosenColumns;
     extras.dryRun = dryRunBox->isEnabled() && dryRunBox->isChecked();
     if (outcomeBox->isChecked()) extras.outcomePath = outcomePathBeside(inputPath);
     summary->clear();

@@ -2,11 +2,14 @@
 // and the log box bound to a load log.
 #pragma once
 
+#include "frame/column_match.h"
 #include "frame/load_log.h"
+#include "frame/row_loader.h"
 #include "frame/template_workbook.h"
 #include "frame/user_port.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QGroupBox>
 #include <QObject>
 #include <QString>
@@ -15,6 +18,7 @@
 #include <vector>
 
 class QButtonGroup;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -59,6 +63,29 @@ private:
     void initStyleOption(QStyleOptionButton* option) const;
 };
 
+// "Columnas…": where each column of a load stands in the chosen workbook, as the captions
+// of row 1 found it (frame/column_match.h), with a list per column to change it.
+class ColumnsDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `chosen`: what the user chose before for this workbook, shown instead of what was found.
+    ColumnsDialog(const LoadTemplate& loadTemplate, const std::vector<std::string>& workbookCaptions, bool header,
+                  const std::vector<ColumnChoice>& chosen, QWidget* parent);
+    // Every column with a workbook column picked, by its letters.
+    std::vector<ColumnChoice> choices() const;
+    // The list of the load's i-th column: "(sin columna)", then "A — caption" for each column of the workbook.
+    QComboBox* list(std::size_t i) const { return lists_.at(i); }
+    std::size_t columnCount() const { return names_.size(); }
+    QLabel* state;  // what the matching says: the columns found, or the one missing
+
+private:
+    std::vector<std::string> names_;
+    std::vector<QComboBox*> lists_;
+};
+
+// The letters of a template's columns that have a caption: the columns the dialog lists.
+std::vector<std::string> captionedColumns(const LoadTemplate& loadTemplate);
+
 // What every loader tab adds to its own controls: "Descargar plantilla" beside
 // "Examinar", the boxes "Solo validar (no guardar)" and "Guardar resultado por fila", and
 // the summary line under the log. The tab places the widgets and runs its load through
@@ -77,6 +104,15 @@ public:
     void runLoad(const std::string& inputPath, const std::function<void()>& load);
     // Asks where and writes the template workbook.
     void downloadTemplate(const LoadTemplate& templateLines);
+    // "Columnas…" beside the header box: the dialog over the workbook the request names.
+    QPushButton* addColumnsButton(const LoadTemplate& templateLines, std::function<LoadRequest()> request,
+                                  QWidget* parent);
+    // Opens the dialog; the columns chosen in it go with the next loads of that workbook.
+    void chooseColumns(const LoadTemplate& templateLines, const LoadRequest& request);
+    std::vector<ColumnChoice> chosenColumns;
+    std::string chosenFor;  // the workbook they were chosen for
+    // Shown instead of running (tests set it to drive the dialog): true accepts.
+    std::function<bool(ColumnsDialog&)> showColumns = [](ColumnsDialog& d) { return d.exec() == QDialog::Accepted; };
 
     QToolButton* templateButton = nullptr;
     ExtraCheckBox* dryRunBox;

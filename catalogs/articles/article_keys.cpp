@@ -1,4 +1,5 @@
 #include "catalogs/articles/article_keys.h"
+#include "frame/column_match.h"
 
 #include "catalogs/articles/article_creation.h"
 #include "frame/lookups.h"
@@ -21,6 +22,12 @@ const LoadTemplate kArticleKeyTemplate{
         "[F] CANTIDAD DEL EMPAQUE  (Solo si ES CLAVE DE EMPAQUE = S)",
     },
     {"C", "D"}, "B",
+    {
+        {"A", kArticleKeyCaptions},
+        {"B", kArticleNameCaptions},
+        {"C", {"Rol", "Rol de clave"}},
+        {"D", {"Nueva clave"}},
+    },
 };
 
 const std::vector<std::string> kSameArticleItems{
@@ -77,6 +84,7 @@ public:
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D", "E", "F"}; }
     std::size_t keyColumn() const override { return B; }
+    const LoadTemplate* captions() const override { return &kArticleKeyTemplate; }
     std::vector<std::size_t> requiredColumns() const override {
         return requiredIndexes(kArticleKeyTemplate, columns());
     }

@@ -1,4 +1,5 @@
 #include "catalogs/articles/article_master.h"
+#include "frame/column_match.h"
 #include "frame/load_extras.h"
 
 #include <algorithm>
@@ -62,6 +63,21 @@ const LoadTemplate kArticleTemplate{
         "[AH] Días de garantía (* Solo si seguimiento es S)",
     },
     {"A", "C", "D", "E", "F", "H", "K", "S"}, "C",
+    {
+        {"A", withCaptions(kArticleKeyCaptions, {"Clave_Principal"})},
+        {"B", {"Clave_Alterna"}},
+        {"C", kArticleNameCaptions},
+        {"D", {"Unidad_venta", "Unidad de venta", "Unidad"}},
+        {"E", {"Unidad_compra"}},
+        {"F", {"Contenido_unidad_compra"}},
+        {"H", {"Es_almacenable"}},
+        {"I", {"Es_peso_variable"}},
+        {"P", {"Fecha Susp"}},
+        {"Q", {"Causa"}},
+        {"R", {"Precio C/Impto"}},
+        {"V", {"Es_precio_variable"}},
+        {"Z", {"Factor Venta"}},
+    },
 };
 
 const std::vector<std::string> kDuplicatesItems{"Ignorar artículos duplicados", "Concatenar clave como sufijo",
@@ -99,6 +115,7 @@ public:
 
     std::vector<std::string> columns() const override { return columnLetters(); }
     std::size_t keyColumn() const override { return C; }
+    const LoadTemplate* captions() const override { return &kArticleTemplate; }
     std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kArticleTemplate, columns()); }
 
     void begin(db::Transaction& transaction) override {

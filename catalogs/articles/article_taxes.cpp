@@ -67,6 +67,7 @@ public:
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
     std::size_t keyColumn() const override { return B; }
+    const LoadTemplate* captions() const override { return &kArticleTaxTemplate; }
     std::vector<std::size_t> requiredColumns() const override {
         return requiredIndexes(kArticleTaxTemplate, columns());
     }

@@ -1,4 +1,5 @@
 #include "catalogs/articles/classifier_assignment.h"
+#include "frame/column_match.h"
 
 #include "catalogs/articles/classifier_queries.h"
 #include "frame/lookups.h"
@@ -18,6 +19,10 @@ const LoadTemplate kClassifierAssignmentTemplate{
         "[D] VALOR (*)\t",
     },
     {"C", "D"}, "B",
+    {
+        {"A", kArticleKeyCaptions},
+        {"B", kArticleNameCaptions},
+    },
 };
 
 namespace {
@@ -46,6 +51,7 @@ public:
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
     std::size_t keyColumn() const override { return B; }
+    const LoadTemplate* captions() const override { return &kClassifierAssignmentTemplate; }
     std::vector<std::size_t> requiredColumns() const override {
         return requiredIndexes(kClassifierAssignmentTemplate, columns());
     }

@@ -34,6 +34,7 @@ public:
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
     // Every row of the region is read.
     bool endsAtEmptyKey() const override { return false; }
+    const LoadTemplate* captions() const override { return &kClassifierTemplate; }
     std::vector<std::size_t> requiredColumns() const override {
         return requiredIndexes(kClassifierTemplate, columns());
     }

@@ -1,4 +1,5 @@
 #include "catalogs/articles/kits.h"
+#include "frame/column_match.h"
 
 #include "catalogs/articles/article_creation.h"
 
@@ -54,6 +55,11 @@ const LoadTemplate kKitTemplate{
         "[AE] UNIDAD COMPONENTE 5",
     },
     {"A", "C", "D", "E", "N", "V", "W"}, "C",
+    {
+        {"A", kArticleKeyCaptions},
+        {"C", kArticleNameCaptions},
+        {"D", {"Unidad de venta", "Unidad"}},
+    },
 };
 
 namespace {
@@ -95,6 +101,7 @@ public:
 
     std::vector<std::string> columns() const override { return columnLetters(); }
     std::size_t keyColumn() const override { return C; }
+    const LoadTemplate* captions() const override { return &kKitTemplate; }
     std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kKitTemplate, columns()); }
 
     void start(LoadLog& log) override { log.add("ABRIENDO ARCHIVO"); }

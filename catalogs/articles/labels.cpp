@@ -1,4 +1,5 @@
 #include "catalogs/articles/labels.h"
+#include "frame/column_match.h"
 
 #include "catalogs/articles/classifier_queries.h"
 #include "frame/lookups.h"
@@ -17,6 +18,10 @@ const LoadTemplate kLabelTemplate{
         "[C] ETIQUETA (*)",
     },
     {"C"}, "B",
+    {
+        {"A", kArticleKeyCaptions},
+        {"B", kArticleNameCaptions},
+    },
 };
 
 namespace {
@@ -48,6 +53,7 @@ public:
 
     std::vector<std::string> columns() const override { return {"A", "B", "C"}; }
     std::size_t keyColumn() const override { return B; }
+    const LoadTemplate* captions() const override { return &kLabelTemplate; }
     std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kLabelTemplate, columns()); }
 
     void begin(db::Transaction& transaction) override {

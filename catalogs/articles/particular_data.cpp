@@ -1,4 +1,5 @@
 #include "catalogs/articles/particular_data.h"
+#include "frame/column_match.h"
 
 #include "frame/lookups.h"
 #include "sheet/values.h"
@@ -23,6 +24,11 @@ const LoadTemplate kParticularDataTemplate{
         "REGISTRADOS PREVIAMENTE.",
     },
     {"B", "C", "D"}, "",  // every row of the region is read
+    {
+        {"A", withCaptions(kArticleKeyCaptions, {"Clave_Principal"})},
+        {"B", kArticleNameCaptions},
+        {"C", {"Campo"}},
+    },
 };
 
 std::string quotedIdentifier(const std::string& name) {
@@ -98,6 +104,7 @@ public:
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
     // Every row of the region is handled: an empty row is a row missing its fields.
     bool endsAtEmptyKey() const override { return false; }
+    const LoadTemplate* captions() const override { return &kParticularDataTemplate; }
     std::vector<std::size_t> requiredColumns() const override {
         return requiredIndexes(kParticularDataTemplate, columns());
     }

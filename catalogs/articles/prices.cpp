@@ -1,4 +1,5 @@
 #include "catalogs/articles/prices.h"
+#include "frame/column_match.h"
 
 #include "frame/load_extras.h"
 #include "frame/lookups.h"
@@ -15,6 +16,13 @@ const LoadTemplate kPriceTemplate{
         "[E] MARGEN",         "[F] MARKUP",       "[G] MONEDA (Clv. Nombre o ID)",
     },
     {"B", "C", "D"}, "B",
+    {
+        {"A", withCaptions(kArticleKeyCaptions, {"Clave_Principal"})},
+        {"B", kArticleNameCaptions},
+        {"C", {"Lista de precios", "Lista"}},
+        {"D", {"Price"}},
+    },
+    {"Clave_Principal", "Articulo", "Precio", "Margen", "Markup"},
 };
 
 namespace {
@@ -71,6 +79,7 @@ public:
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D", "E", "F", "G"}; }
     std::size_t keyColumn() const override { return B; }
+    const LoadTemplate* captions() const override { return &kPriceTemplate; }
     std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kPriceTemplate, columns()); }
 
     void begin(db::Transaction& transaction) override {

@@ -1,4 +1,5 @@
 #include "catalogs/articles/reorder.h"
+#include "frame/column_match.h"
 
 #include "frame/lookups.h"
 #include "frame/row_checks.h"
@@ -14,6 +15,12 @@ const LoadTemplate kReorderTemplate{
         "[E] MAXIMO (*)",     "[F] REORDEN (*)",  "[G] MINIMO (*)",
     },
     {"B", "C", "E", "F", "G"}, "B",
+    {
+        {"A", withCaptions(kArticleKeyCaptions, {"Clave_Principal"})},
+        {"B", kArticleNameCaptions},
+        {"C", {"Almacén"}},
+    },
+    {"Clave_Principal", "Articulo", "Localizacion", "Maximo", "Reorden", "Minimo"},
 };
 
 namespace {
@@ -56,6 +63,7 @@ public:
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D", "E", "F", "G"}; }
     std::size_t keyColumn() const override { return B; }
+    const LoadTemplate* captions() const override { return &kReorderTemplate; }
     std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kReorderTemplate, columns()); }
 
     void begin(db::Transaction& transaction) override {

@@ -1,4 +1,5 @@
 #include "catalogs/articles/sales_factors.h"
+#include "frame/column_match.h"
 
 #include "frame/lookups.h"
 #include "sheet/values.h"
@@ -18,6 +19,11 @@ const LoadTemplate kSalesFactorTemplate{
         "** Valor por default es 1.",
     },
     {}, "B",
+    {
+        {"A", withCaptions(kArticleKeyCaptions, {"Clave_Principal"})},
+        {"B", kArticleNameCaptions},
+        {"C", {"Aplicar Factor"}},
+    },
 };
 
 namespace {
@@ -35,6 +41,7 @@ public:
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
     std::size_t keyColumn() const override { return B; }
+    const LoadTemplate* captions() const override { return &kSalesFactorTemplate; }
     std::vector<std::size_t> requiredColumns() const override {
         return requiredIndexes(kSalesFactorTemplate, columns());
     }

@@ -1,4 +1,5 @@
 #include "catalogs/articles/sat_keys.h"
+#include "frame/column_match.h"
 
 #include "frame/lookups.h"
 
@@ -14,6 +15,10 @@ const LoadTemplate kSatKeyTemplate{
         "[C] CLAVE SAT (*)",
     },
     {"C"}, "B",
+    {
+        {"A", withCaptions(kArticleKeyCaptions, {"Clave_Principal"})},
+        {"B", kArticleNameCaptions},
+    },
 };
 
 namespace {
@@ -53,6 +58,7 @@ public:
 
     std::vector<std::string> columns() const override { return {"A", "B", "C"}; }
     std::size_t keyColumn() const override { return B; }
+    const LoadTemplate* captions() const override { return &kSatKeyTemplate; }
     std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kSatKeyTemplate, columns()); }
 
     void begin(db::Transaction& transaction) override {

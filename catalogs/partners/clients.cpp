@@ -56,6 +56,28 @@ const LoadTemplate kClientTemplate{
         "[AJ] CLAVE DEL REGIMEN (*)",
     },
     {"A", "F", "G", "H", "M", "N", "O", "P", "Q", "AI", "AJ"}, "C",
+    {
+        {"A", {"Clave_Principal", "Código", "Clave del cliente"}},
+        {"B", {"Clave_Alterna"}},
+        {"C", {"Nombre", "Razón social"}},
+        {"F", {"rfc_curp"}},
+        {"G", {"limite_credito"}},
+        {"H", {"cond_pago", "Condición de pago"}},
+        {"I", {"Tipo_cliente"}},
+        {"J", {"Zona"}},
+        {"M", {"cobrar_impuestos"}},
+        {"N", {"sujeto_ieps"}},
+        {"O", {"retiene_impuestos"}},
+        {"P", {"generar_intereses"}},
+        {"Q", {"emitir_edocta"}},
+        {"S", {"nombre_calle"}},
+        {"T", {"num_exterior"}},
+        {"U", {"num_interior"}},
+        {"AD", {"codigo_postal", "C.P.", "CP"}},
+        {"AH", {"Correo", "Correo electrónico"}},
+        {"AI", {"tipo_persona"}},
+        {"AJ", {"regimen", "Régimen fiscal"}},
+    },
 };
 
 const std::vector<std::string> kClientDownloadHeaders{
@@ -242,6 +264,7 @@ public:
 
     std::vector<std::string> columns() const override { return templateColumns(kColumnCount); }
     std::size_t keyColumn() const override { return C; }
+    const LoadTemplate* captions() const override { return &kClientTemplate; }
     std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kClientTemplate, columns()); }
 
     void begin(db::Transaction& transaction) override {

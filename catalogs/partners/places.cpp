@@ -6,9 +6,13 @@
 
 namespace velmora::places {
 
-const LoadTemplate kCountryTemplate{{"PAIS (*)", "NOMBRE ABREVIADO (*)", "CLAVE FISCAL"}, {"B"}, "A"};
-const LoadTemplate kStateTemplate{{"ESTADO (*)", "NOMBRE ABREVIADO (*)", "CLAVE FISCAL", "PAIS (*)"}, {"B", "D"}, "A"};
-const LoadTemplate kCityTemplate{{"CIUDAD (*)", "CLAVE FISCAL", "ESTADO (*)"}, {"C"}, "A"};
+const LoadTemplate kCountryTemplate{
+    {"PAIS (*)", "NOMBRE ABREVIADO (*)", "CLAVE FISCAL"}, {"B"}, "A", {{"A", {"Nombre"}}, {"B", {"Abreviatura"}}}};
+const LoadTemplate kStateTemplate{{"ESTADO (*)", "NOMBRE ABREVIADO (*)", "CLAVE FISCAL", "PAIS (*)"},
+                                  {"B", "D"},
+                                  "A",
+                                  {{"A", {"Nombre"}}, {"B", {"Abreviatura"}}}};
+const LoadTemplate kCityTemplate{{"CIUDAD (*)", "CLAVE FISCAL", "ESTADO (*)"}, {"C"}, "A", {{"A", {"Nombre"}}}};
 
 namespace {
 
@@ -42,6 +46,7 @@ public:
     using PlaceQueries::PlaceQueries;
     std::vector<std::string> reservedTables() const override { return {"PAISES"}; }
     std::vector<std::string> columns() const override { return {"A", "B", "C"}; }
+    const LoadTemplate* captions() const override { return &kCountryTemplate; }
     std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kCountryTemplate, columns()); }
 
     void begin(db::Transaction& tr) override {
@@ -70,6 +75,7 @@ public:
     using PlaceQueries::PlaceQueries;
     std::vector<std::string> reservedTables() const override { return {"ESTADOS"}; }
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
+    const LoadTemplate* captions() const override { return &kStateTemplate; }
     std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kStateTemplate, columns()); }
 
     void begin(db::Transaction& tr) override {
@@ -111,6 +117,7 @@ public:
     using PlaceQueries::PlaceQueries;
     std::vector<std::string> reservedTables() const override { return {"CIUDADES"}; }
     std::vector<std::string> columns() const override { return {"A", "B", "C"}; }
+    const LoadTemplate* captions() const override { return &kCityTemplate; }
     std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kCityTemplate, columns()); }
 
     void begin(db::Transaction& tr) override {

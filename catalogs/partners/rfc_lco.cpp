@@ -15,6 +15,11 @@ const LoadTemplate kRfcLcoTemplate{
         "  (T, C, N, A)",
     },
     {"B", "C", "D"}, "A",
+    {
+        {"B", {"NOMBRE_FISCAL", "Razón social"}},
+        {"C", {"DOMICILIO_FISCAL", "C.P.", "CP"}},
+        {"D", {"ESTATUS_VERIFICACION"}},
+    },
 };
 
 namespace {
@@ -42,6 +47,7 @@ public:
     std::vector<std::string> reservedTables() const override { return {"RFCS_LCO"}; }
 
     std::vector<std::string> columns() const override { return {"A", "B", "C", "D"}; }
+    const LoadTemplate* captions() const override { return &kRfcLcoTemplate; }
     std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kRfcLcoTemplate, columns()); }
     // This load's reason ends there, without "OBLIGATORIO".
     const char* missingFieldReason() const override { return "FALTA ALGUN CAMPO"; }

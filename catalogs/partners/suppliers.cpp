@@ -64,6 +64,13 @@ const LoadTemplate kSupplierTemplate{
         "",
     },
     {"F", "G", "I", "J", "M", "O", "AG"}, "A",
+    {
+        {"A", {"Nombre", "Razón social"}},
+        {"B", {"Código", "Clave del proveedor"}},
+        {"J", {"Condición de pago"}},
+        {"AB", {"C.P.", "CP"}},
+        {"AF", {"Correo", "Correo electrónico"}},
+    },
 };
 
 namespace {
@@ -132,6 +139,7 @@ public:
 
     std::vector<std::string> columns() const override { return templateColumns(kColumnCount); }
     std::size_t keyColumn() const override { return A; }
+    const LoadTemplate* captions() const override { return &kSupplierTemplate; }
     std::vector<std::size_t> requiredColumns() const override { return requiredIndexes(kSupplierTemplate, columns()); }
 
     void begin(db::Transaction& transaction) override {

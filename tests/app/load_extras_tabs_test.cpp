@@ -9,6 +9,7 @@
 #include "tests/support/scripted_port.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -76,6 +77,41 @@ private slots:
         const test::Rows copy = test::readWorkbook(w.folder / "clientes_RESULTADO.xlsx");
         QCOMPARE(copy.size(), std::size_t{1});
         QCOMPARE(copy[0].back(), std::string("RESULTADO"));
+    }
+
+    // "Columnas…" beside the header box shows where the captions put each column, names the
+    // one they could not find, and the columns chosen there go with the load of that workbook.
+    void columnsChosenBesideTheHeaderBoxGoWithTheLoad() {
+        test::DemoWindow w(demoCompany_);
+        for (ArticleLoaderTab* tab : w.window.findChildren<ArticleLoaderTab*>())
+            QCOMPARE(tab->findChild<QPushButton*>("btnColumnas") != nullptr, tab->headerBox != nullptr);
+        auto* lco = w.window.findChild<ArticleLoaderTab*>("tabRFCLCO");
+        QVERIFY(lco);
+        const fs::path file = w.folder / "lco.xlsx";
+        test::writeWorkbook(file, {{"Notas", "Razón social", "RFC", "Situación", "C.P."},
+                                   {"n", "FISCAL COLUMNAS", "COL010101AA1", "T", "64000"}});
+        lco->pathField->setText(QString::fromStdString(file.string()));
+        lco->headerBox->setChecked(true);
+        std::vector<QString> found;
+        QString state;
+        lco->extras->showColumns = [&](ColumnsDialog& d) {
+            for (std::size_t i = 0; i < d.columnCount(); ++i) found.push_back(d.list(i)->currentData().toString());
+            state = d.state->text();
+            d.list(3)->setCurrentIndex(d.list(3)->findData("D"));  // ESTATUS: "Situación"
+            return true;
+        };
+        lco->findChild<QPushButton*>("btnColumnas")->click();
+        // RFC, NOMBRE FISCAL, CODIGO POSTAL, ESTATUS
+        QCOMPARE(found, (std::vector<QString>{"C", "B", "E", ""}));
+        QVERIFY2(state.startsWith("Falta la columna ESTATUS"), qPrintable(state));
+        lco->loadButton->click();
+        QCOMPARE(lco->log.lines().front(), std::string("COLUMNAS: RFC=C, NOMBRE FISCAL=B, CODIGO POSTAL=E, ESTATUS=D"));
+        const test::Rows stored = test::queryRows(
+            w.dm.fdConexion, "SELECT RFC, NOMBRE_FISCAL, DOMICILIO_FISCAL, ESTATUS_VERIFICACION "
+                             "FROM RFCS_LCO WHERE RFC = 'COL010101AA1'");
+        QVERIFY2(stored == (test::Rows{{"COL010101AA1", "FISCAL COLUMNAS", "64000", "T"}}),
+                 qPrintable(lco->logBox->toPlainText() + " | " +
+                            QString::fromStdString(stored.empty() ? "" : stored[0][2] + "/" + stored[0][3])));
     }
 };
 

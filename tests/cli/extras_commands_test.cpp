@@ -295,5 +295,38 @@ TEST_F(ExtrasCommandsTest, ACsvDownloadHoldsTheTextsOfTheWorkbookDownload) {
     EXPECT_NE(rows.find("México"), std::string::npos);
 }
 
+// --columnas names a column by a caption of row 1 or by its letters; the rest are found
+// by their captions. A column that cannot be found ends the run with exit 1 and nothing stored.
+TEST_F(ExtrasCommandsTest, ColumnsChosenByCaptionOrByLetter) {
+    test::writeWorkbook(*demo / "propio.xlsx",
+                        {{"Notas", "Abrev.", "Nombre oficial", "Clave fiscal"}, {"n", "CL", "Columnalandia", "CF1"}});
+    struct Case {
+        const char* what;
+        std::string columns;
+        int exit;
+        std::string out;
+        std::string stored;  // the row of Columnalandia, or none
+    };
+    const Case cases[] = {
+        {"the key chosen, the abbreviation not found", "PAIS=C", 1, "COLUMNAS: PAIS=C, CLAVE FISCAL=D\n"
+         "COLUMNA SIN USAR: Notas (A)\nCOLUMNA SIN USAR: Abrev. (B)\n", ""},
+        {"by caption and by letter", "PAIS=nombre oficial,nombre abreviado=B", 0,
+         "COLUMNAS: PAIS=C, NOMBRE ABREVIADO=B, CLAVE FISCAL=D\nCOLUMNA SIN USAR: Notas (A)\nTERMINADO\n",
+         "Columnalandia\tCL\tCF1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = run({"cargar", "paises", path("propio.xlsx"), "--encabezados", "--columnas", c.columns});
+        EXPECT_EQ(r.exit, c.exit) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        const Rows rows = query("SELECT NOMBRE, NOMBRE_ABREV, CLAVE_FISCAL FROM PAISES WHERE NOMBRE = 'Columnalandia'");
+        EXPECT_EQ(rows.empty() ? "" : rows[0][0] + "\t" + rows[0][1] + "\t" + rows[0][2], c.stored);
+        if (c.exit == 1) EXPECT_NE(r.err.find("Falta la columna NOMBRE ABREVIADO"), std::string::npos) << r.err;
+    }
+    const Result bad = run({"cargar", "paises", path("propio.xlsx"), "--encabezados", "--columnas", "PAIS"});
+    EXPECT_EQ(bad.exit, 2);
+    EXPECT_NE(bad.err.find("--columnas: "), std::string::npos) << bad.err;
+}
+
 }  // namespace
 }  // namespace velmora

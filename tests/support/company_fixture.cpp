@@ -78,6 +78,12 @@ std::filesystem::path demoCompanyCopy(const TempFolder& folder) {
 
 void DemoCompanyTest::SetUp() { dm.connectCompany(localSettings(demoCompanyCopy(folder))); }
 
+void DemoCompanyTest::reopenDemoCompany() {
+    dm.disconnectCompany();
+    std::filesystem::remove(folder / "DEMO.fdb");
+    dm.connectCompany(localSettings(demoCompanyCopy(folder)));
+}
+
 std::string DemoCompanyTest::workbook(const Rows& rows, const std::string& name) {
     return writeWorkbook(folder / name, rows);
 }

@@ -45,6 +45,8 @@ protected:
     void SetUp() override;
 
     std::string workbook(const Rows& rows, const std::string& name = "libro.xlsx");
+    // A fresh copy of the demo company in place of the open one: a second run from the same start.
+    void reopenDemoCompany();
     // Runs a statement on its own committed transaction (test set-up: DDL, documents).
     void execute(const std::string& sql);
     // The first column of the first row, or "<sin filas>".
