@@ -225,6 +225,29 @@ QDialog* openDocumentWindow(AppContext& context, TfrmVelmor& window, const Shot&
     return nullptr;
 }
 
+// "Columnas…" of the prices tab over a workbook of the user's own: its columns shuffled,
+// its captions its own, a notes and a total column added.
+template <typename Shoot>
+void shootColumnsDialog(TfrmVelmor& window, const fs::path& demo, Shoot& shoot) {
+    std::cerr << "columnas.png\n";
+    const fs::path file = demo / "Libros" / "precios-propio.csv";
+    std::ofstream(file, std::ios::binary) << "Notas,Precio,Descripción,Lista de precios,Código,Total\n"
+                                             "revisar,81,Café soluble 200 g,Mayoreo,CAF-200,81\n";
+    QWidget* page = showPage(window, {"", "Artículos", "Precios Artículos", nullptr});
+    auto* tab = page ? qobject_cast<ArticleLoaderTab*>(page) : nullptr;
+    if (!tab) tab = page ? page->findChild<ArticleLoaderTab*>() : nullptr;
+    if (!tab) return;
+    tab->pathField->setText(QString::fromStdString((fs::path("demo-data") / "Libros" / file.filename()).string()));
+    tab->headerBox->setChecked(true);
+    tab->extras->showColumns = [&shoot](ColumnsDialog& dialog) {
+        dialog.show();
+        dialog.adjustSize();
+        shoot(&dialog, "columnas.png");
+        return false;
+    };
+    if (auto* button = tab->findChild<QPushButton*>("btnColumnas")) button->click();
+}
+
 // "Archivo → Plan de carga…" with the demo's plan validated. The demo plan names the
 // company PRUEBAS; the pictures are taken in DEMO, so its "empresa" line is left out here.
 template <typename Shoot>
@@ -323,6 +346,7 @@ int main(int argc, char** argv) {
             target->deleteLater();
         }
     }
+    shootColumnsDialog(window, demo, shoot);
     shootPlanWindow(window, demo, shoot);
     window.close();
     dm.shutdownEngine();
