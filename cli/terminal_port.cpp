@@ -1,9 +1,9 @@
 #include "cli/terminal_port.h"
 
-#include <csignal>
+#include "data/platform.h"
+
 #include <filesystem>
 #include <iostream>
-#include <unistd.h>
 
 namespace velmora::cli {
 
@@ -20,7 +20,7 @@ std::string terminalText(const std::string& text) {
     return out;
 }
 
-TerminalPort::TerminalPort(std::ostream& err) : err_(err), terminal_(&err == &std::cerr && ::isatty(2)) {}
+TerminalPort::TerminalPort(std::ostream& err) : err_(err), terminal_(&err == &std::cerr && platform::isTerminal(2)) {}
 
 void TerminalPort::message(const std::string& text, const std::string& caption, Icon) {
     clearBar();
@@ -35,7 +35,7 @@ bool TerminalPort::askYesNo(const std::string& text, const std::string& caption,
     if (answer_) {
         yes = *answer_;
         err_ << " " << (yes ? "Sí" : "No") << std::endl;
-    } else if (::isatty(0)) {
+    } else if (platform::isTerminal(0)) {
         err_ << " (s/n) " << std::flush;
         std::string reply;
         std::getline(std::cin, reply);
@@ -105,16 +105,8 @@ void writeLogLine(const std::string& text) {
     std::cout.flush();
 }
 
-namespace {
-void onInterrupt(int) { cancelFlag().raise(); }
-}  // namespace
-
 void cancelOnInterrupt() {
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    action.sa_flags = SA_RESETHAND;  // a second Ctrl-C ends the program
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    platform::onInterrupt([] { cancelFlag().raise(); });
 }
 
 }  // namespace velmora::cli

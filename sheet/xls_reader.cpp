@@ -10,14 +10,15 @@
 // libfreexl gets wrong are converted here with iconv.
 #include <freexl.h>
 #include <iconv.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <map>
 #include <memory>
 #include <optional>
@@ -580,22 +581,32 @@ std::string freexlError(int code) {
     }
 }
 
-// A private temporary file, removed when it goes out of scope.
+// A temporary file of our own, removed when it goes out of scope. Its name is plain ASCII
+// in a folder of the program's own (libfreexl opens it by a narrow name), and the random
+// part keeps two readers apart.
 class TempFile {
 public:
     explicit TempFile(const std::string& bytes) {
-        const char* dir = std::getenv("TMPDIR");
-        path_ = std::string(dir && *dir ? dir : "/tmp") + "/velmora-xls-XXXXXX";
-        int fd = mkstemp(path_.data());
-        if (fd < 0) throw SheetError("No se puede crear un archivo temporal para leer el libro");
-        size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::path folder = fs::temp_directory_path(ec);
+        std::random_device random;
+        for (int attempt = 0; attempt < 16 && path_.empty(); ++attempt) {
+            fs::path candidate = folder / ("velmora-xls-" + std::to_string(random()) + ".tmp");
+            std::FILE* probe = std::fopen(candidate.string().c_str(), "rb");
+            if (probe) {
+                std::fclose(probe);
+                continue;
+            }
+            path_ = candidate.string();
         }
-        ::close(fd);
-        if (done != bytes.size()) {
+        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+        if (path_.empty() || !out) throw SheetError("No se puede crear un archivo temporal para leer el libro");
+        // The workbook's texts are nobody else's business.
+        fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write, ec);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
             std::remove(path_.c_str());
             throw SheetError("No se puede escribir un archivo temporal para leer el libro");
         }

@@ -1,0 +1,245 @@
+#!/usr/bin/env bash
+# Cross-builds velmora-cli.exe (and the core's DB-free test programs) for Windows x64
+# with Debian's mingw-w64 into build-win/. The C libraries are built once from Debian's
+# own source packages into build-win/deps and kept there for later runs.
+#   scripts/windows.sh           install what is missing, build the libraries, build
+#   scripts/windows.sh deps      only the packages and the libraries
+# Sourced (by test.sh), it only defines the functions.
+
+VELMORA_WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 dpkg-dev
+)
+# Debian source packages built here, in link order of nothing: each is a static library.
+VELMORA_WINDOWS_SOURCES=(expat libzip freexl libxlsxwriter libjpeg-turbo)
+VELMORA_MINGW=x86_64-w64-mingw32
+
+velmora_windows_root() { (cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd); }
+
+# apt-get source needs a deb-src entry for the Debian archive this machine installs from;
+# it is added beside the existing ones, once.
+velmora_add_deb_src() {
+  if apt-get indextargets 2>/dev/null | grep -q '^Created-By: Sources'; then return 0; fi
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  local list=/etc/apt/sources.list.d/velmora-deb-src
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $sudo tee "$list.sources" >/dev/null
+  else
+    grep -hE '^deb [^ ]*debian' /etc/apt/sources.list 2>/dev/null | sed 's/^deb /deb-src /' |
+      $sudo tee "$list.list" >/dev/null
+  fi
+  echo "Added deb-src entries ($list) for apt-get source"
+  $sudo apt-get update -qq
+}
+
+velmora_windows_install() {
+  . "$(velmora_windows_root)/scripts/deps.sh"
+  velmora_install_deps "${VELMORA_WINDOWS_PACKAGES[@]}"
+  velmora_add_deb_src
+}
+
+# Newest source version apt can still fetch (a security update's sources may be gone
+# from the mirror while its binary stays), unpacked into $1.
+velmora_fetch_source() {
+  local package=$1 into=$2 version
+  mkdir -p "$into"
+  for version in $(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -rV | uniq); do
+    if (cd "$into" && apt-get source -qq "$package=$version" >/dev/null 2>&1); then
+      echo "$version"
+      return 0
+    fi
+  done
+  echo "No source of $package could be fetched (is there a deb-src entry?)" >&2
+  return 1
+}
+
+velmora_cmake_dep() {
+  local source=$1 work=$2
+  shift 2
+  PKG_CONFIG_LIBDIR=$(velmora_win_pkgconfig) cmake -S "$source" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$VELMORA_WIN_ROOT/scripts/mingw-w64-x86_64.cmake" \
+    -DCMAKE_PREFIX_PATH="$VELMORA_WIN_DEPS" -DCMAKE_INSTALL_PREFIX="$VELMORA_WIN_DEPS" \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DBUILD_SHARED_LIBS=OFF "$@" >"$work.log" 2>&1 &&
+    velmora_after_configure "$work" &&
+    ninja -C "$work" -j2 install >>"$work.log" 2>&1 || { tail -40 "$work.log" >&2; return 1; }
+}
+
+# Debian's expat patches test "#if XML_DTD == 1", which its autotools build defines as 1
+# and the CMake one as empty.
+velmora_after_configure() {
+  [ -f "$1/expat_config.h" ] && sed -i 's/^#define XML_DTD *$/#define XML_DTD 1/' "$1/expat_config.h"
+  return 0
+}
+
+# One library: fetched, built static and installed into build-win/deps, unless the same
+# source version is there already.
+velmora_build_dep() {
+  local package=$1 src="$VELMORA_WIN_DEPS/src/$1" work="$VELMORA_WIN_DEPS/work/$1"
+  local stamp="$VELMORA_WIN_DEPS/stamps/$package"
+  [ -f "$stamp" ] && return 0
+  local start=$SECONDS version dir
+  rm -rf "$src" "$work"
+  version=$(velmora_fetch_source "$package" "$src") || return 1
+  dir=$(find "$src" -mindepth 1 -maxdepth 1 -type d | head -1)
+  mkdir -p "$(dirname "$work")"
+  case $package in
+    expat)
+      velmora_cmake_dep "$dir/expat" "$work" -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
+        -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_SHARED_LIBS=OFF ;;
+    libzip)
+      velmora_cmake_dep "$dir" "$work" -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
+        -DBUILD_DOC=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_GNUTLS=OFF \
+        -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_COMMONCRYPTO=OFF \
+        -DENABLE_WINDOWS_CRYPTO=OFF ;;
+    libxlsxwriter)
+      velmora_cmake_dep "$dir" "$work" -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF ;;
+    libjpeg-turbo)
+      # Only the libjpeg API; no SIMD, which would need nasm for a format we only check.
+      velmora_cmake_dep "$dir" "$work" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
+        -DWITH_SIMD=OFF ;;
+    freexl)
+      # freexl converts its texts with iconv, which Windows lacks: it gets ours (iconv.h and
+      # libiconv.a, built from data/platform_iconv.c before it).
+      (cd "$work/.." && rm -rf "$work" && mkdir -p "$work" && cd "$work" &&
+        "$dir/configure" --host=$VELMORA_MINGW --prefix="$VELMORA_WIN_DEPS" --disable-shared \
+          --enable-static CC="ccache $VELMORA_MINGW-gcc-posix" CFLAGS=-O2 \
+          CPPFLAGS="-I$VELMORA_WIN_DEPS/include" LDFLAGS="-L$VELMORA_WIN_DEPS/lib" \
+          LIBS=-liconv >"$work.log" 2>&1 &&
+        make -j2 -C src install >>"$work.log" 2>&1 &&
+        make install-pkgconfigDATA >>"$work.log" 2>&1) || { tail -40 "$work.log" >&2; return 1; } ;;
+  esac || return 1
+  mkdir -p "$(dirname "$stamp")"
+  echo "$version" >"$stamp"
+  echo "  $package $version: $((SECONDS - start)) s"
+}
+
+# iconv for freexl and the workbook reader: code pages through the Windows API.
+velmora_build_iconv() {
+  local stamp="$VELMORA_WIN_DEPS/stamps/iconv" source="$VELMORA_WIN_ROOT/data/platform_iconv.c"
+  [ -f "$stamp" ] && [ "$stamp" -nt "$source" ] && return 0
+  mkdir -p "$VELMORA_WIN_DEPS/lib" "$VELMORA_WIN_DEPS/include" "$VELMORA_WIN_DEPS/work" "$(dirname "$stamp")"
+  cp "$VELMORA_WIN_ROOT/data/platform_iconv.h" "$VELMORA_WIN_DEPS/include/iconv.h"
+  $VELMORA_MINGW-gcc-posix -O2 -Wall -Wextra -c "$source" -I"$VELMORA_WIN_DEPS/include" \
+    -o "$VELMORA_WIN_DEPS/work/iconv.o"
+  rm -f "$VELMORA_WIN_DEPS/lib/libiconv.a"
+  $VELMORA_MINGW-ar rcs "$VELMORA_WIN_DEPS/lib/libiconv.a" "$VELMORA_WIN_DEPS/work/iconv.o"
+  touch "$stamp"
+}
+
+# Firebird's headers are the same on both systems: the Linux package's are copied beside
+# the libraries, so the cross compiler never sees the rest of /usr/include.
+velmora_firebird_headers() {
+  local into="$VELMORA_WIN_DEPS/firebird/include"
+  [ -f "$into/firebird/Interface.h" ] && return 0
+  mkdir -p "$into"
+  cp -r /usr/include/firebird "$into/"
+  cp /usr/include/ibase.h /usr/include/iberror.h "$into/"
+}
+
+# GoogleTest for the cross-built test programs, from the sources Debian ships with it.
+velmora_build_gtest() {
+  local stamp="$VELMORA_WIN_DEPS/stamps/googletest"
+  [ -f "$stamp" ] && return 0
+  local start=$SECONDS
+  velmora_cmake_dep /usr/src/googletest "$VELMORA_WIN_DEPS/work/googletest" -DBUILD_GMOCK=OFF \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -Dgtest_disable_pthreads=OFF || return 1
+  touch "$stamp"
+  echo "  googletest: $((SECONDS - start)) s"
+}
+
+velmora_windows_deps() {
+  local start=$SECONDS
+  velmora_firebird_headers
+  velmora_build_iconv
+  local package
+  for package in "${VELMORA_WINDOWS_SOURCES[@]}"; do velmora_build_dep "$package" || return 1; done
+  velmora_build_gtest || return 1
+  echo "Windows libraries ready in $VELMORA_WIN_DEPS ($((SECONDS - start)) s)"
+}
+
+velmora_windows_build() {
+  local start=$SECONDS
+  PKG_CONFIG_LIBDIR=$(velmora_win_pkgconfig) cmake -S "$VELMORA_WIN_ROOT" -B "$VELMORA_WIN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$VELMORA_WIN_ROOT/scripts/mingw-w64-x86_64.cmake" \
+    -DCMAKE_PREFIX_PATH="$VELMORA_WIN_DEPS" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache >"$VELMORA_WIN_BUILD.log" 2>&1 ||
+    { tail -40 "$VELMORA_WIN_BUILD.log" >&2; return 1; }
+  ninja -C "$VELMORA_WIN_BUILD" -j2 "$@"
+  echo "Windows build in $VELMORA_WIN_BUILD ($((SECONDS - start)) s)"
+}
+
+# The Windows programs under Wine, in a prefix of their own inside build-win; only what
+# needs no database runs here. Each output of velmora-cli.exe is compared with the Linux
+# program's ($1, default build/cli/velmora-cli). The wine server is stopped at the end.
+velmora_windows_test() {
+  local linux=${1:-$VELMORA_WIN_ROOT/build/cli/velmora-cli}
+  local exe="$VELMORA_WIN_BUILD/cli/velmora-cli.exe" out="$VELMORA_WIN_BUILD/wine-tests"
+  local start=$SECONDS failed=0
+  export WINEPREFIX="$VELMORA_WIN_BUILD/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  local wine=/usr/lib/wine/wine64
+  trap 'WINEPREFIX="$VELMORA_WIN_BUILD/wine" /usr/lib/wine/wineserver -k 2>/dev/null || true' RETURN
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    "$wine" wineboot -i >/dev/null 2>&1 || true
+  fi
+  rm -rf "$out" && mkdir -p "$out/win" "$out/linux"
+  check() {  # name, then a command whose status says whether the check passed
+    local name=$1
+    shift
+    if "$@"; then echo "  ok    $name"; else echo "  FAIL  $name"; failed=1; fi
+  }
+  # Windows writes line ends of the console as CR LF; the texts must be the same.
+  same_output() { diff <(tr -d '\r' <"$1") "$2" >"$out/diff.txt" || { head -20 "$out/diff.txt"; return 1; }; }
+
+  local test
+  for test in tests/sheet/test_sheet.exe tests/test_templates.exe; do
+    check "$test" "$wine" "$VELMORA_WIN_BUILD/$test" --gtest_brief=1
+  done
+
+  "$wine" "$exe" --help >"$out/win/help.txt" 2>&1
+  "$linux" --help >"$out/linux/help.txt" 2>&1
+  check "velmora-cli.exe --help" same_output "$out/win/help.txt" "$out/linux/help.txt"
+
+  local book
+  for book in "$VELMORA_WIN_ROOT"/tests/fixtures/*.xls "$VELMORA_WIN_ROOT"/tests/fixtures/*.xlsx; do
+    local name
+    name=$(basename "$book")
+    "$wine" "$exe" leer "$book" >"$out/win/$name.txt" 2>&1
+    "$linux" leer "$book" >"$out/linux/$name.txt" 2>&1
+    check "leer $name" same_output "$out/win/$name.txt" "$out/linux/$name.txt"
+  done
+
+  local load loads
+  loads=$(sed -n 's/^Cargas: *//p' "$out/linux/help.txt")
+  for load in $loads; do
+    "$linux" plantilla "$load" "$out/linux/$load.csv" >/dev/null 2>&1 || continue  # a folder load has none
+    "$linux" plantilla "$load" "$out/linux/$load.xlsx" >/dev/null 2>&1
+    "$wine" "$exe" plantilla "$load" "$out/win/$load.csv" >/dev/null 2>&1
+    "$wine" "$exe" plantilla "$load" "$out/win/$load.xlsx" >/dev/null 2>&1
+    "$linux" leer "$out/win/$load.xlsx" >"$out/win/$load.xlsx.txt" 2>&1
+    "$linux" leer "$out/linux/$load.xlsx" >"$out/linux/$load.xlsx.txt" 2>&1
+    check "plantilla $load" cmp -s "$out/win/$load.csv" "$out/linux/$load.csv"
+    check "plantilla $load .xlsx" same_output "$out/win/$load.xlsx.txt" "$out/linux/$load.xlsx.txt"
+  done
+
+  # Without fbclient.dll anything that connects says which DLL is missing.
+  "$wine" "$exe" --datos "$out" empresas >"$out/win/nofbclient.txt" 2>&1
+  check "fbclient.dll missing" grep -q "No se encontró fbclient.dll" "$out/win/nofbclient.txt"
+
+  echo "Wine tests: $((SECONDS - start)) s"
+  return $failed
+}
+
+VELMORA_WIN_ROOT=$(velmora_windows_root)
+VELMORA_WIN_BUILD="$VELMORA_WIN_ROOT/build-win"
+VELMORA_WIN_DEPS="$VELMORA_WIN_BUILD/deps"
+# pkg-config looks only at the Windows libraries while cmake runs for them.
+velmora_win_pkgconfig() {
+  echo "$VELMORA_WIN_DEPS/lib/pkgconfig:$VELMORA_WIN_DEPS/share/pkgconfig:/usr/$VELMORA_MINGW/lib/pkgconfig"
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -euo pipefail
+  velmora_windows_install
+  velmora_windows_deps
+  [ "${1:-}" = deps ] || velmora_windows_build
+fi
