@@ -241,5 +241,5 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -euo pipefail
   velmora_windows_install
   velmora_windows_deps
-  [ "${1:-}" = deps ] || velmora_windows_build
+  [ "${1:-}" = deps ] || velmora_windows_build velmora-cli
 fi
