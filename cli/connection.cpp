@@ -78,6 +78,8 @@ bool signIn(Tdm& dm, UserPort& port, Session& session, std::vector<std::string>&
     } catch (const std::exception& e) {
         if (db::openInAnotherProgram(e))
             port.message(db::kOpenInAnotherProgram, "Quorva", Icon::Error);
+        else if (std::string_view(e.what()).starts_with(platform::kFirebirdClientMissing))
+            port.message(e.what(), "Quorva", Icon::Error);  // no user or server is at fault
         else
             port.message(std::string(kConnectFailed) + "\r" + e.what(), "Quorva", Icon::Error);
         return false;

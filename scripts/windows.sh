@@ -222,7 +222,7 @@ velmora_windows_test() {
   done
 
   # Without fbclient.dll anything that connects says which DLL is missing.
-  "$wine" "$exe" --datos "$out" empresas >"$out/win/nofbclient.txt" 2>&1
+  VELMORA_CLAVE=x "$wine" "$exe" --datos "$out" empresas >"$out/win/nofbclient.txt" 2>&1
   check "fbclient.dll missing" grep -q "No se encontró fbclient.dll" "$out/win/nofbclient.txt"
 
   echo "Wine tests: $((SECONDS - start)) s"
