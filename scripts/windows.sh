@@ -100,7 +100,7 @@ velmora_build_dep() {
     freexl)
       # freexl converts its texts with iconv, which Windows lacks: it gets ours (iconv.h and
       # libiconv.a, built from data/platform_iconv.c before it).
-      (cd "$work/.." && rm -rf "$work" && mkdir -p "$work" && cd "$work" &&
+      (rm -rf "$work" && mkdir -p "$work" && cd "$work" &&
         "$dir/configure" --host=$VELMORA_MINGW --prefix="$VELMORA_WIN_DEPS" --disable-shared \
           --enable-static CC="ccache $VELMORA_MINGW-gcc-posix" CFLAGS=-O2 \
           CPPFLAGS="-I$VELMORA_WIN_DEPS/include" LDFLAGS="-L$VELMORA_WIN_DEPS/lib" \
