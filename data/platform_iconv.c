@@ -110,3 +110,9 @@ size_t iconv(iconv_t cd, char** in, size_t* inLeft, char** out, size_t* outLeft)
     }
     return 0;
 }
+
+const char* locale_charset(void) {
+    static char name[16];
+    if (!name[0]) wsprintfA(name, "CP%u", GetACP());
+    return name;
+}

@@ -16,6 +16,9 @@ iconv_t iconv_open(const char* to, const char* from);
 size_t iconv(iconv_t cd, char** in, size_t* inLeft, char** out, size_t* outLeft);
 int iconv_close(iconv_t cd);
 
+/* The name of the ANSI code page ("CP1252"), which freexl asks for. */
+const char* locale_charset(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -119,6 +119,7 @@ velmora_build_iconv() {
   [ -f "$stamp" ] && [ "$stamp" -nt "$source" ] && return 0
   mkdir -p "$VELMORA_WIN_DEPS/lib" "$VELMORA_WIN_DEPS/include" "$VELMORA_WIN_DEPS/work" "$(dirname "$stamp")"
   cp "$VELMORA_WIN_ROOT/data/platform_iconv.h" "$VELMORA_WIN_DEPS/include/iconv.h"
+  echo '#include <iconv.h>' >"$VELMORA_WIN_DEPS/include/localcharset.h"
   $VELMORA_MINGW-gcc-posix -O2 -Wall -Wextra -c "$source" -I"$VELMORA_WIN_DEPS/include" \
     -o "$VELMORA_WIN_DEPS/work/iconv.o"
   rm -f "$VELMORA_WIN_DEPS/lib/libiconv.a"
