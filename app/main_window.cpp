@@ -6,6 +6,7 @@
 #include "app/company_window.h"
 #include "app/login_window.h"
 #include "app/pages.h"
+#include "app/plan_window.h"
 #include "app/virtual_host.h"
 #include "data/platform.h"
 #include "policies/page_captions.h"
@@ -99,6 +100,7 @@ TfrmVelmor::TfrmVelmor(AppContext& context, QWidget* parent) : QMainWindow(paren
     }
 
     frmAyudaInfo = new TfrmAyudaInfo(this);
+    frmPlanCarga = new TfrmPlanCarga(context_, this);
     frmEmpresa = new TfrmEmpresa(context_, this);
     frmEmpresa->showDatabasePath = [this](const std::string& path) { showDatabasePath(path); };
     frmLogin = new TfrmLogin(context_, this);
@@ -118,6 +120,11 @@ TfrmVelmor::TfrmVelmor(AppContext& context, QWidget* parent) : QMainWindow(paren
 
 void TfrmVelmor::buildMenu() {
     QMenu* file = menuBar()->addMenu("Archivo");
+    QAction* plan = file->addAction("Plan de carga…", this, [this] {
+        frmPlanCarga->move(geometry().center() - frmPlanCarga->rect().center());
+        frmPlanCarga->exec();
+    });
+    plan->setObjectName("actPlanCarga");
     file->addAction("Salir", this, &QWidget::close);
     QMenu* info = menuBar()->addMenu("Información");
     info->addAction("Acerca de", this, [this] {

@@ -20,6 +20,7 @@ namespace velmora {
 class TfrmLogin;
 class TfrmEmpresa;
 class TfrmAyudaInfo;
+class TfrmPlanCarga;
 
 class TfrmVelmor : public QMainWindow, public RunHost {
     Q_OBJECT
@@ -43,6 +44,7 @@ public:
     TfrmLogin* frmLogin;
     TfrmEmpresa* frmEmpresa;
     TfrmAyudaInfo* frmAyudaInfo;
+    TfrmPlanCarga* frmPlanCarga;  // "Archivo → Plan de carga…"
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -20,6 +20,7 @@
 #include "tests/support/latency_proxy.h"
 
 #include "bench/bench_support.h"
+#include "bench/network_support.h"
 
 #include <chrono>
 #include <cstdio>
@@ -33,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace velmora;
+using namespace velmora::bench::network;
 
 constexpr int kLines = 50;
 constexpr int kGroups = 10;
@@ -86,22 +88,6 @@ fs::path emptyCompany() {
     return file;
 }
 
-// Each run gets a file of its own: the server may still hold the previous one.
-fs::path copyOf(const fs::path& original) {
-    static int runs = 0;
-    fs::path copy = folder() / ("run-" + n(++runs) + ".fdb");
-    fs::copy_file(original, copy, fs::copy_options::overwrite_existing);
-    fs::permissions(folder(), fs::perms::all);
-    fs::permissions(copy, fs::perms::all);
-    return copy;
-}
-
-struct Server {
-    std::string address;  // VELMORA_TEST_FB_SERVER
-    std::string password;
-};
-
-using Load = std::function<bool(Tdm&)>;
 
 bool loadArticleRows(Tdm& dm, const std::string& book) {
     bench::SilentPort port;
@@ -128,55 +114,6 @@ fs::path companyWithArticles(const std::string& articleBook) {
         return f;
     }();
     return file;
-}
-
-struct Figures {
-    double seconds = 0;
-    std::optional<double> tripsPerRow;
-};
-
-Figures measure(const fs::path& company, const Load& load, const Server* server, test::LatencyProxy* proxy, int rows) {
-    fs::path file = copyOf(company);
-    Tdm dm;
-    if (!server)
-        dm.connectCompany(bench::localSettings(file));
-    else
-        dm.connectCompany({file.string(), "SYSDBA", server->password, "0", proxy ? proxy->address() : server->address,
-                           "0"});
-    const std::uint64_t tripsBefore = proxy ? proxy->roundTrips() : 0;
-    const auto start = std::chrono::steady_clock::now();
-    if (!load(dm)) std::fprintf(stderr, "a load did not complete\n");
-    Figures f;
-    f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (proxy) f.tripsPerRow = double(proxy->roundTrips() - tripsBefore) / rows;
-    dm.disconnectCompany();
-    fs::remove(file);
-    return f;
-}
-
-void printRow(const char* load, const char* link, int rows, const Figures& f, double embeddedPerRow) {
-    const double perRow = f.seconds / rows;
-    std::string trips = f.tripsPerRow ? std::to_string(*f.tripsPerRow).substr(0, 5) : "-";
-    std::printf("| %-14s | %-18s | %6d | %8.2f | %7.3f | %10s | %6.1f |\n", load, link, rows, f.seconds,
-                perRow * 1000, trips.c_str(), perRow / embeddedPerRow);
-    std::fflush(stdout);
-}
-
-void run(const char* name, const fs::path& company, const std::function<Load(int)>& loadOf, int rows, int slowRows,
-         const Server& server) {
-    const int targetPort = test::serverPort(server.address);
-    const Figures embedded = measure(company, loadOf(rows), nullptr, nullptr, rows);
-    const double perRow = embedded.seconds / rows;
-    printRow(name, "embedded", rows, embedded, perRow);
-    printRow(name, "server, direct", rows, measure(company, loadOf(rows), &server, nullptr, rows), perRow);
-    {
-        test::LatencyProxy lan(targetPort, std::chrono::microseconds(250));
-        lan.runInBackground();
-        printRow(name, "proxy 0.5 ms/trip", rows, measure(company, loadOf(rows), &server, &lan, rows), perRow);
-    }
-    test::LatencyProxy slow(targetPort, std::chrono::microseconds(2500));
-    slow.runInBackground();
-    printRow(name, "proxy 5 ms/trip", slowRows, measure(company, loadOf(slowRows), &server, &slow, slowRows), perRow);
 }
 
 // The other per-row loads, through a proxy that adds nothing: round trips per row only.
@@ -243,7 +180,7 @@ void countPerRowLoads(const fs::path& withArticles, int rows, const Server& serv
     counter.runInBackground();
     for (const PerRow& load : loads) {
         const std::string book = workbook((std::string(load.name) + ".xlsx").c_str(), rows, load.columns, load.cells);
-        const Figures f = measure(withArticles, [&](Tdm& dm) { return load.load(dm, book); }, &server, &counter, rows);
+        const Figures f = measure(folder(), withArticles, [&](Tdm& dm) { return load.load(dm, book); }, &server, &counter, rows);
         std::printf("| %-14s | %6d | %10s |\n", load.name, rows, std::to_string(*f.tripsPerRow).substr(0, 5).c_str());
         std::fflush(stdout);
     }
@@ -252,23 +189,18 @@ void countPerRowLoads(const fs::path& withArticles, int rows, const Server& serv
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* address = std::getenv("VELMORA_TEST_FB_SERVER");
-    const char* password = std::getenv("VELMORA_TEST_FB_PASSWORD");
-    if (!address || !*address) {
-        std::fprintf(stderr, "no test server: run `. scripts/fbserver.sh; fbserver_start` first\n");
-        return 1;
-    }
+    const std::optional<Server> found = serverFromEnvironment();
+    if (!found) return 1;
+    const Server& server = *found;
     const int rows = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int slowRows = argc > 2 ? std::atoi(argv[2]) : rows;
-    const Server server{address, password ? password : ""};
     const char* batching = std::getenv("VELMORA_LOTE");
     std::printf("batched inserts: %s\n\n", batching && std::string(batching) == "0" ? "off" : "on");
-    std::printf("| load           | link               |   rows |  seconds |  ms/row | trips/row  | ratio  |\n");
-    std::printf("|----------------|--------------------|--------|----------|---------|------------|--------|\n");
+    printHeader();
 
     const std::string articleBook = workbook("articulos.xlsx", rows, 34, articleCells);
     std::string slowArticleBook = slowRows == rows ? articleBook : workbook("articulos-lento.xlsx", slowRows, 34, articleCells);
-    run("article master", emptyCompany(),
+    run("article master", folder(), emptyCompany(),
         [&](int count) -> Load {
             const std::string book = count == rows ? articleBook : slowArticleBook;
             return [book](Tdm& dm) { return loadArticleRows(dm, book); };
@@ -278,7 +210,7 @@ int main(int argc, char** argv) {
     const fs::path withArticles = companyWithArticles(articleBook);
     const std::string priceBook = workbook("precios.xlsx", rows, 7, priceCells);
     std::string slowPriceBook = slowRows == rows ? priceBook : workbook("precios-lento.xlsx", slowRows, 7, priceCells);
-    run("prices", withArticles,
+    run("prices", folder(), withArticles,
         [&](int count) -> Load {
             const std::string book = count == rows ? priceBook : slowPriceBook;
             return [book](Tdm& dm) { return loadPriceRows(dm, book); };

@@ -11,8 +11,6 @@ namespace velmora::cli {
 
 namespace fs = std::filesystem;
 
-const std::set<std::string> kConnectionOptions{"--perfil", "--datos", "--servidor", "--empresa", "--usuario"};
-
 namespace {
 
 const char* kConnectFailed = "No se pudo conectar, el nombre de usuario o contraseña no son correctos, el servidor o "

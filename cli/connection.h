@@ -2,7 +2,7 @@
 // the configuration database, the user's companies and the version check.
 #pragma once
 
-#include "cli/options.h"
+#include "commands/options.h"
 #include "cli/terminal_port.h"
 #include "data/session.h"
 #include "data/tdm.h"
@@ -11,9 +11,6 @@
 #include <vector>
 
 namespace velmora::cli {
-
-// Connection options every command that opens a company takes.
-extern const std::set<std::string> kConnectionOptions;
 
 // Fills the session from --perfil, --datos/--servidor or ./demo-data, --usuario and the
 // password (VELMORA_CLAVE, else asked without echo). Throws UsageError or returns false

@@ -1,10 +1,9 @@
 #include "cli/plan_command.h"
 
-#include "cli/commands.h"
 #include "cli/connection.h"
-#include "cli/load_line.h"
 #include "cli/terminal_port.h"
-#include "plan/plan_run.h"
+#include "commands/load_line.h"
+#include "commands/plan_steps.h"
 
 #include <filesystem>
 #include <fstream>
@@ -46,61 +45,6 @@ const char* kPlanHelp =
     "Códigos de salida: 0 todos los pasos terminados, 1 falla, 2 uso incorrecto o plan con problemas,\n"
     "3 cancelado (Ctrl-C).\n";
 
-template <typename Command>
-const Command* named(const std::vector<Command>& commands, const std::string& name) {
-    for (const Command& c : commands)
-        if (c.name == name) return &c;
-    return nullptr;
-}
-
-std::vector<plan::OptionNote> notes(const std::vector<OptionHelp>& options) {
-    std::vector<plan::OptionNote> all;
-    for (const OptionHelp& o : options) all.push_back({o.name, o.takesValue, o.text});
-    return all;
-}
-
-std::set<std::string> valueNames(const std::vector<OptionHelp>& options) {
-    std::set<std::string> names{"--log", "--resultado", "--responder"};
-    names.insert(kConnectionOptions.begin(), kConnectionOptions.end());
-    for (const OptionHelp& o : options)
-        if (o.takesValue) names.insert(o.name);
-    return names;
-}
-
-// A plan line as the command line its load would have: "cargar clientes RUTA opciones",
-// the files it writes (--log, --resultado) taken against the plan's folder.
-CommandLine stepCommandLine(const plan::PlanStep& step, const char* verb, const std::vector<OptionHelp>& options) {
-    std::vector<std::string> args{verb, step.load, step.path.string()};
-    args.insert(args.end(), step.options.begin(), step.options.end());
-    CommandLine line = parseCommandLine(args, valueNames(options));
-    if (line.help) throw UsageError{"--help no va en un plan"};
-    for (const std::string& connection : kConnectionOptions)
-        if (line.value(connection))
-            throw UsageError{"Las opciones de conexión van en la línea de comandos del plan: " + connection};
-    if (line.flag("--validar")) throw UsageError{"--validar va en la línea de comandos del plan, para todos los pasos"};
-    for (const char* option : {"--log", "--resultado"})
-        if (auto value = line.value(option); value && fs::path(*value).is_relative())
-            line.values[option] = (step.folder / *value).string();
-    return line;
-}
-
-std::optional<std::string> checkLoadStep(const plan::PlanStep& step) {
-    try {
-        if (const LoadCommand* command = named(loadCommands(), step.load)) {
-            CommandLine line = stepCommandLine(step, "cargar", command->options);
-            checks::checkLoadLine(line, *command);
-            if (command->warning)
-                if (auto warning = command->warning({step.path.string(), line.flag("--encabezados")}, line))
-                    return warning;
-        } else if (const ImportCommand* command = named(importCommands(), step.load)) {
-            checks::checkImportLine(stepCommandLine(step, "importar", command->options), *command);
-        }
-    } catch (const UsageError& e) {
-        return e.text;
-    }
-    return std::nullopt;
-}
-
 std::string shellWord(const std::string& word) {
     if (!word.empty() && word.find_first_of(" \t'\"\\$`*?&;|<>()#") == std::string::npos) return word;
     std::string out = "'";
@@ -119,95 +63,6 @@ std::string resumeCommand(const CommandLine& line, int from) {
     if (auto answer = line.value("--responder")) command += " --responder " + *answer;
     return command + " --desde " + std::to_string(from);
 }
-
-plan::StepOutcome outcomeOf(RunResult result) {
-    switch (result) {
-    case RunResult::Completed: return plan::StepOutcome::Finished;
-    case RunResult::Cancelled: return plan::StepOutcome::Cancelled;
-    default: return plan::StepOutcome::Failed;
-    }
-}
-
-// The failure's text: the first failure box, else the first warning, else the log's last line.
-std::string failureText(const plan::StepPort& port, const LoadLog& log) {
-    std::string text = port.firstError();
-    if (text.empty() && !log.lines().empty()) text = log.lines().back();
-    return text;
-}
-
-// One step, as "cargar" or "importar" runs it on the plan's open company.
-class StepRunner {
-public:
-    StepRunner(Tdm& dm, TerminalPort& port, std::optional<bool> answer) : dm_(dm), port_(port), answer_(answer) {}
-
-    plan::StepResult operator()(const plan::PlanStep& step, bool validate, LoadLog& log) {
-        log.onLine(writeLogLine);
-        plan::StepPort port(port_);
-        plan::StepResult result;
-        try {
-            if (const LoadCommand* command = named(loadCommands(), step.load))
-                runLoad(*command, step, validate, log, port, result);
-            else if (const ImportCommand* command = named(importCommands(), step.load))
-                runImport(*command, step, log, port, result);
-        } catch (const UsageError& e) {
-            result.outcome = plan::StepOutcome::Failed;
-            result.detail = e.text;
-        } catch (const std::exception& e) {
-            port_.hideProgress();
-            result.outcome = plan::StepOutcome::Failed;
-            result.detail = e.what();
-            port_.message(e.what(), "", Icon::Error);
-        }
-        std::cout.flush();
-        return result;
-    }
-
-private:
-    void runLoad(const LoadCommand& command, const plan::PlanStep& step, bool validate, LoadLog& log,
-                 plan::StepPort& port, plan::StepResult& result) {
-        const CommandLine line = stepCommandLine(step, "cargar", command.options);
-        LoadExtras extras = checks::checkLoadLine(line, command);
-        extras.dryRun = validate;
-        const LoadRequest request{step.path.string(), line.flag("--encabezados")};
-        if (command.warning)
-            if (auto warning = command.warning(request, line)) {
-                port.message(*warning, "Quorva", Icon::Warning);
-                result.outcome = plan::StepOutcome::Failed;
-                result.detail = *warning;
-                return;
-            }
-        answer(line);
-        port_.setSaveFile("Guardar log como...", line.value("--log").value_or(""));
-        ScopedLoadExtras scope(extras);
-        setLastLoadSummary(std::nullopt);
-        const RunResult run = command.run(dm_, port, log, request, line);
-        result.outcome = outcomeOf(run);
-        result.summary = lastLoadSummary();
-        if (result.outcome == plan::StepOutcome::Failed) result.detail = failureText(port, log);
-        if (result.outcome == plan::StepOutcome::Cancelled) result.detail = "PROCESO CANCELADO POR EL USUARIO";
-    }
-
-    void runImport(const ImportCommand& command, const plan::PlanStep& step, LoadLog& log, plan::StepPort& port,
-                   plan::StepResult& result) {
-        const CommandLine line = stepCommandLine(step, "importar", command.options);
-        checks::checkImportLine(line, command);
-        answer(line);
-        setLastLoadSummary(std::nullopt);
-        const documents::ImportResult run =
-            command.run(dm_, port, [&log](const std::string& text) { log.add(text); }, step.path.string(), line);
-        result.outcome = run == documents::ImportResult::Completed ? plan::StepOutcome::Finished : plan::StepOutcome::Failed;
-        if (result.outcome == plan::StepOutcome::Failed) result.detail = failureText(port, log);
-    }
-
-    void answer(const CommandLine& line) {
-        auto own = checks::answerOption(line);
-        port_.setAnswer(own ? own : answer_);
-    }
-
-    Tdm& dm_;
-    TerminalPort& port_;
-    std::optional<bool> answer_;
-};
 
 int runNew(const CommandLine& line) {
     allowOnly(line, {"--reemplazar"});
@@ -286,7 +141,18 @@ int runSteps(const CommandLine& commandLine, TerminalPort& port) {
         std::cerr << plan::stepLine(step, result, total) << std::endl;
     };
     cancelOnInterrupt();
-    const plan::PlanRun run = plan::runPlan(plan, kinds, options, StepRunner(dm, port, answer));
+    PlanSteps steps(dm, port, [&port, answer](const CommandLine& step, bool load) {
+        auto own = checks::answerOption(step);
+        port.setAnswer(own ? own : answer);
+        if (load) port.setSaveFile("Guardar log como...", step.value("--log").value_or(""));
+    });
+    auto runner = [&steps](const plan::PlanStep& step, bool validate, LoadLog& log) {
+        log.onLine(writeLogLine);
+        plan::StepResult result = steps(step, validate, log);
+        std::cout.flush();
+        return result;
+    };
+    const plan::PlanRun run = plan::runPlan(plan, kinds, options, runner);
     std::cerr << plan::totalLine(run) << "\n";
     plan::writeReport(plan, run, files);
     std::cerr << "Informe del plan: " << files.workbook.string() << "\n"
@@ -300,16 +166,6 @@ int runSteps(const CommandLine& commandLine, TerminalPort& port) {
 }
 
 }  // namespace
-
-std::vector<plan::LoadKind> planKinds() {
-    std::vector<plan::LoadKind> kinds;
-    for (const LoadCommand& command : loadCommands())
-        kinds.push_back({command.name, command.takesFolder, !command.takesFolder && offersDryRun(command),
-                         notes(command.options), checkLoadStep});
-    for (const ImportCommand& command : importCommands())
-        kinds.push_back({command.name, false, false, notes(command.options), checkLoadStep});
-    return kinds;
-}
 
 int runPlanCommand(const CommandLine& line, TerminalPort& port) {
     if (line.help || line.words.size() < 2) {

@@ -99,12 +99,6 @@ void TerminalPort::clearBar() {
     drawn_ = false;
 }
 
-void writeLogLine(const std::string& text) {
-    std::string line = text + "\n";
-    std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
-    std::cout.flush();
-}
-
 void cancelOnInterrupt() {
     platform::onInterrupt([] { cancelFlag().raise(); });
 }

@@ -49,10 +49,6 @@ private:
 // Raises the program's cancel flag on the first Ctrl-C; a second one ends the process.
 void cancelOnInterrupt();
 
-// One line of a run's log on stdout, written whole and flushed at once: whoever reads a
-// pipe or a file (`| tee`) sees each line as the run writes it, not at its end.
-void writeLogLine(const std::string& text);
-
 // A message text for a terminal: the carriage returns of message boxes become line ends.
 std::string terminalText(const std::string& text);
 

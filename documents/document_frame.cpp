@@ -37,7 +37,10 @@ void DocumentRun::openWorkbook(const std::string& path) {
     port_.showProgress();
 }
 
-void DocumentRun::restartTransaction() { transaction_.restart(); }
+void DocumentRun::restartTransaction() {
+    db::setCurrentRow(0);
+    transaction_.restart();
+}
 
 void DocumentRun::walk(const std::vector<std::string>& columns, bool header,
                        const std::function<void(const Row&)>& line,
@@ -57,11 +60,31 @@ void DocumentRun::walk(const std::vector<std::string>& columns, bool header,
             if (auto bad = unstorableCell(columns, row.cells))
                 unstorable ? unstorable(row, *bad) : log_.ignored(n, *bad);
             else
-                line(row);
+                lineOf(row, line);
         }
         port_.setProgressPosition(n);
     }
+    // The lines still waiting in a batch go now, so that a refusal names its row.
+    try {
+        transaction_.attachment().flushQueued();
+    } catch (const db::RowFailure& e) {
+        row_ = e.row();
+        throw;
+    }
+    db::setCurrentRow(0);
     row_ = 0;
+}
+
+// A line's inserts may wait in a batch: a refusal met later names the row it came from,
+// as if it had been refused at once.
+void DocumentRun::lineOf(const Row& row, const std::function<void(const Row&)>& line) {
+    db::setCurrentRow(row.number);
+    try {
+        line(row);
+    } catch (const db::RowFailure& e) {
+        row_ = e.row();
+        throw;
+    }
 }
 
 void DocumentRun::stop(const std::string& text, const std::string& caption, Icon icon) {

@@ -98,6 +98,7 @@ public:
 private:
     void quitSpreadsheet();
     void saveLog();
+    void lineOf(const Row& row, const std::function<void(const Row&)>& line);
 
     const DocumentSettings& settings_;
     db::Transaction& transaction_;

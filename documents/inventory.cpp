@@ -33,12 +33,10 @@ const char* const kUnstorableKit = "ARTICULO TIPO JUEGO NO ALMACENABLE";
 }  // namespace
 
 InventoryStatements::InventoryStatements(db::Attachment& connection, const char* duplicateSql,
-                                         const ArticleSql& articles, const char* headerSql)
+                                         const char* headerSql)
     : header(connection, headerSql), line(connection, kLineSql), branch(connection),
       aplicaDocto(connection, "APLICA_DOCTO_IN", "V_DOCTO_IN_ID"),
-      duplicate_(connection, duplicateSql, "c_FOLIO", kFolioWidth),
-      byName_(connection, articles.byName, "NOMBRE", kArticleNameWidth),
-      byKey_(connection, articles.byKey, "CLAVE_ARTICULO", kArticleKeyWidth), byId_(connection, articles.byId) {}
+      duplicate_(connection, duplicateSql, "c_FOLIO", kFolioWidth), connection_(connection) {}
 
 bool InventoryStatements::folioTaken(db::Transaction& transaction, const std::string& folio, std::int64_t conceptId) {
     duplicate_.query().set("n_CONCEPTO_IN_ID", conceptId);
@@ -47,29 +45,15 @@ bool InventoryStatements::folioTaken(db::Transaction& transaction, const std::st
     return found;
 }
 
-bool InventoryStatements::storableKitRule(const db::Statement& article) {
-    return !(article.asString("ES_JUEGO") == "S" && article.asString("ES_ALMACENABLE") == "N");
-}
-
 std::int64_t InventoryStatements::article(db::Transaction& transaction, const Row& row, const std::string& name,
                                           const std::string& key, LoadLog& log) {
-    std::int64_t id = 0;
-    bool storable = true;
-    if (byName_.find(transaction, name)) {
-        id = byName_.query().asInt64("ARTICULO_ID");
-        storable = storableKitRule(byName_.query());
-        byName_.close();
-    } else {
-        if (!key.empty()) id = byKey_.id(transaction, key, "ARTICULO_ID");
-        if (id == 0) {
-            log.ignored(name, row.number, kNotFound);
-            return 0;
-        }
-        byId_.set("ARTICULO_ID", id);
-        if (byId_.openFirst(transaction)) storable = storableKitRule(byId_);
-        byId_.close();
+    std::int64_t id = names_.find(connection_, transaction, name).value_or(0);
+    if (id == 0 && !key.empty()) id = keys_.find(connection_, transaction, key).value_or(0);
+    if (id == 0) {
+        log.ignored(name, row.number, kNotFound);
+        return 0;
     }
-    if (storable) return id;
+    if (!unstorableKits_.mayHold(connection_, transaction, id, id)) return id;
     log.ignored(row.number, kUnstorableKit);
     return 0;
 }
@@ -99,7 +83,7 @@ void insertLine(db::Statement& insert, db::Transaction& transaction, const Inven
         .set("COSTO_UNITARIO", line.cost)
         .set("COSTO_TOTAL", line.units * line.cost)
         .set("FECHA", dbDate(line.date));
-    insert.execute(transaction);
+    insert.queue(transaction);
 }
 
 }  // namespace velmora::documents

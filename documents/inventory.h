@@ -44,15 +44,7 @@ private:
 // The statements of an inventory document, prepared once per run.
 class InventoryStatements {
 public:
-    // The window's own texts of its article lookups.
-    struct ArticleSql {
-        const char* byName;
-        const char* byKey;
-        const char* byId;
-    };
-
-    InventoryStatements(db::Attachment& connection, const char* duplicateSql, const ArticleSql& articles,
-                        const char* headerSql);
+    InventoryStatements(db::Attachment& connection, const char* duplicateSql, const char* headerSql);
 
     // The justified folio is already used with this concept.
     bool folioTaken(db::Transaction& transaction, const std::string& folio, std::int64_t conceptId);
@@ -66,13 +58,16 @@ public:
     Procedure aplicaDocto;
 
 private:
-    // A kit ("S") that is not storable ("N") is never stored as a line.
-    static bool storableKitRule(const db::Statement& article);
-
     Lookup duplicate_;
-    Lookup byName_;
-    Lookup byKey_;
-    db::Statement byId_;
+    // Over a network each question is a round trip: the articles' names, keys and the kits
+    // that are not storable are read once, when the first line asks. The window's lookups
+    // compare exactly, as these do.
+    StoredTexts names_{"SELECT NOMBRE, ARTICULO_ID FROM ARTICULOS", kArticleNameWidth};
+    StoredTexts keys_{"SELECT CLAVE_ARTICULO, ARTICULO_ID FROM CLAVES_ARTICULOS", kArticleKeyWidth};
+    // A kit ("S") that is not storable ("N") is never stored as a line; the article, twice.
+    StoredPairs unstorableKits_{
+        "SELECT ARTICULO_ID, ARTICULO_ID FROM ARTICULOS WHERE ES_JUEGO = 'S' AND ES_ALMACENABLE = 'N'"};
+    db::Attachment& connection_;
 };
 
 // The units of a line (column C): nothing after logging "FALTA ALGUN CAMPO OBLIGATORIO"
@@ -93,6 +88,7 @@ struct InventoryLine {
     sheet::Date date;
 };
 
+// The line's insert waits in a batch (db::Statement::queue).
 void insertLine(db::Statement& insert, db::Transaction& transaction, const InventoryLine& line);
 
 db::Date dbDate(const sheet::Date& date);

@@ -21,11 +21,6 @@ const char* const kConceptsSql =
     "and c.concepto_in_id <> 29\r\norder by c.nombre";
 const char* const kDuplicateSql =
     "select * from DOCTOS_IN where FOLIO = :c_FOLIO \r\nand CONCEPTO_IN_ID = :n_CONCEPTO_IN_ID";
-const InventoryStatements::ArticleSql kArticleSql{
-    "SELECT * FROM ARTICULOS WHERE NOMBRE = :NOMBRE ",
-    "SELECT * FROM claves_articulos where CLAVE_ARTICULO=:CLAVE_ARTICULO",
-    "SELECT * FROM ARTICULOS WHERE ARTICULO_ID =:ARTICULO_ID ",
-};
 const char* const kHeaderSql =
     "INSERT INTO DOCTOS_IN (DOCTO_IN_ID, ALMACEN_ID, CONCEPTO_IN_ID, SUCURSAL_ID, FOLIO, NATURALEZA_CONCEPTO, FECHA, "
     "DESCRIPCION, SISTEMA_ORIGEN) VALUES (:DOCTO_IN_ID, :ALMACEN_ID, :CONCEPTO_IN_ID, :SUCURSAL_ID, :FOLIO, 'E', "
@@ -73,22 +68,25 @@ public:
     void apply(db::Transaction& tr) {
         for (const CustomsEntry& e : entries_) {
             insertEntry_.set("PEDIMENTO_ID", e.id).set("ADUANA_ID", e.officeId).set("CLAVE", e.number);
-            insertEntry_.set("FECHA", dbDate(e.date)).execute(tr);
+            insertEntry_.set("FECHA", dbDate(e.date)).queue(tr);
         }
         for (const CustomsLink& l : links_)
-            insertLink_.set("DOCTO_IN_DET_ID", l.lineId).set("PEDIMENTO_ID", l.entryId).execute(tr);
+            insertLink_.set("DOCTO_IN_DET_ID", l.lineId).set("PEDIMENTO_ID", l.entryId).queue(tr);
     }
 
 private:
     std::int64_t officeId(db::Transaction& tr, const std::string& name) {
-        if (std::int64_t id = office_.id(tr, name, "ADUANA_ID")) return id;
+        if (std::int64_t id = offices_.get(name, [&] { return office_.id(tr, name, "ADUANA_ID"); })) return id;
         insertOffice_.set("C_NOMBRE", name).execute(tr);
-        return office_.id(tr, name, "ADUANA_ID");
+        const std::int64_t id = office_.id(tr, name, "ADUANA_ID");
+        offices_.stored(name, id);
+        return id;
     }
 
     std::int64_t entryId(db::Transaction& tr, const std::string& number, std::int64_t office,
                          const std::string& date) {
-        if (std::int64_t id = entry_.id(tr, number, "PEDIMENTO_ID")) return id;
+        if (std::int64_t id = storedEntries_.get(number, [&] { return entry_.id(tr, number, "PEDIMENTO_ID"); }))
+            return id;
         if (auto created = created_.find(number); created != created_.end()) return created->second;
         const std::int64_t id = dm_.nextCatalogId(tr);
         const sheet::Date parsed =
@@ -105,6 +103,9 @@ private:
     db::Statement insertEntry_, insertLink_;
     std::vector<CustomsEntry> entries_;
     std::map<std::string, std::int64_t> created_;
+    // Each office name and customs-entry number is asked once per run: over a network each
+    // question is a round trip. 0: none stored.
+    RememberedAnswers<std::int64_t> offices_, storedEntries_;
     std::vector<CustomsLink> links_;
 };
 
@@ -133,7 +134,7 @@ bool InventoryEntryWindow::Inventarios(DocumentRun& run) {
     run.restartTransaction();
     requireChoices();
     db::Transaction& tr = run.transaction();
-    InventoryStatements q(dm_.fdConexion, kDuplicateSql, kArticleSql, kHeaderSql);
+    InventoryStatements q(dm_.fdConexion, kDuplicateSql, kHeaderSql);
     CustomsData customs(dm_, dm_.fdConexion);
 
     const std::string folio = sheet::JustificarFolio(edFolio);
@@ -142,6 +143,7 @@ bool InventoryEntryWindow::Inventarios(DocumentRun& run) {
         return false;
     }
     const std::optional<std::int64_t> branch = q.branch.of(tr, dbAlmacen);
+    IdBlocks ids(dm_);  // a key per line: one round trip per block of keys
     const std::int64_t documentId = dm_.nextDocumentId(tr);
     q.header.set("DOCTO_IN_ID", documentId)
         .set("ALMACEN_ID", dbAlmacen)

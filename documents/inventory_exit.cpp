@@ -21,11 +21,6 @@ const char* const kConceptsSql =
 const char* const kWarehousesSql = "select ALMACEN_ID, NOMBRE from ALMACENES\r\norder by NOMBRE";
 const char* const kDuplicateSql =
     "SELECT * FROM DOCTOS_IN \r\nWHERE FOLIO = :c_FOLIO \r\nAND CONCEPTO_IN_ID = :n_CONCEPTO_IN_ID";
-const InventoryStatements::ArticleSql kArticleSql{
-    "SELECT * FROM ARTICULOS WHERE NOMBRE = :NOMBRE",
-    "SELECT * FROM claves_articulos \r\nWHERE CLAVE_ARTICULO = :CLAVE_ARTICULO",
-    "SELECT * FROM ARTICULOS \r\nWHERE ARTICULO_ID = :ARTICULO_ID",
-};
 const char* const kHeaderSql =
     "INSERT INTO DOCTOS_IN (DOCTO_IN_ID, ALMACEN_ID, SUCURSAL_ID, CONCEPTO_IN_ID, FOLIO, NATURALEZA_CONCEPTO, FECHA, "
     "ALMACEN_DESTINO_ID, CANCELADO, APLICADO, DESCRIPCION, SISTEMA_ORIGEN) VALUES (:DOCTO_IN_ID, :ALMACEN_ID, "
@@ -81,7 +76,7 @@ bool InventoryExitWindow::Inventarios(DocumentRun& run) {
     // A transfer without a destination would be stored and then refused by the ERP.
     if (transfer() && dbDestino <= 0) throw std::runtime_error(missingChoice(kDestinationLabel));
     db::Transaction& tr = run.transaction();
-    InventoryStatements q(dm_.fdConexion, kDuplicateSql, kArticleSql, kHeaderSql);
+    InventoryStatements q(dm_.fdConexion, kDuplicateSql, kHeaderSql);
     Procedure cuadraTraspaso(dm_.fdConexion, "CUADRA_TRASPASO_IN", "V_DOCTO_IN_ID");
 
     const std::string folio = sheet::JustificarFolio(edFolio);
@@ -90,6 +85,7 @@ bool InventoryExitWindow::Inventarios(DocumentRun& run) {
         return false;
     }
     const std::optional<std::int64_t> branch = q.branch.of(tr, dbAlmacen);
+    IdBlocks ids(dm_);  // a key per line: one round trip per block of keys
     const std::int64_t documentId = dm_.nextDocumentId(tr);
     q.header.set("DOCTO_IN_ID", documentId)
         .set("ALMACEN_ID", dbAlmacen)

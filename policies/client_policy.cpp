@@ -80,12 +80,14 @@ struct ClientLookups {
         : priceList(c, "SELECT * FROM PRECIOS_EMPRESA WHERE NOMBRE = :NOMBRE", "NOMBRE", kCatalogNameWidth),
           articlePolicy(c, "SELECT * FROM POLITICAS_DSCTOS_ART_CLI WHERE NOMBRE = :NOMBRE", "NOMBRE",
                         kPolicyNameWidth),
-          clientByName(c, "SELECT * FROM CLIENTES WHERE NOMBRE =:NOMBRE ", "NOMBRE", kClientNameWidth),
-          clientByKey(c, sqlLines({"SELECT * FROM CLAVES_CLIENTES ", "WHERE CLAVE_CLIENTE = :CLAVE_CLIENTE"}),
-                      "CLAVE_CLIENTE", kClientKeyWidth),
           zone(c, "SELECT * FROM ZONAS_CLIENTES WHERE NOMBRE = :NOMBRE", "NOMBRE", kCatalogNameWidth),
           type(c, "SELECT * FROM TIPOS_CLIENTES WHERE NOMBRE = :NOMBRE", "NOMBRE", kCatalogNameWidth) {}
-    Lookup priceList, articlePolicy, clientByName, clientByKey, zone, type;
+    Lookup priceList, articlePolicy, zone, type;
+    // Over a network each question is a round trip: each catalog name is asked once per run
+    // (the load stores none); the clients' names and keys, compared exactly, are read once.
+    RememberedAnswers<std::int64_t> priceLists, articlePolicies, zones, types;  // 0: none
+    StoredTexts clientNames{"SELECT NOMBRE, CLIENTE_ID FROM CLIENTES", kClientNameWidth};
+    StoredTexts clientKeys{"SELECT CLAVE_CLIENTE, CLIENTE_ID FROM CLAVES_CLIENTES", kClientKeyWidth};
 };
 
 class ClientPolicyLoad : public PolicyLoad {
@@ -122,9 +124,11 @@ protected:
     std::optional<DetailRow> checkRow(const Row& r, LoadLog& log) override {
         const DetailKind* kind = checkedType(r[A], "VALOR DE TIPO INVALIDO, DEBE SER Z,T ó C", r.number, log);
         if (!kind) return std::nullopt;
-        const std::int64_t list = lookups_->priceList.id(*transaction_, r[D], "PRECIO_EMPRESA_ID");
+        const std::int64_t list = lookups_->priceLists.get(
+            r[D], [&] { return lookups_->priceList.id(*transaction_, r[D], "PRECIO_EMPRESA_ID"); });
         if (list == 0) return ignored(r.number, "LISTA PRECIOS NO EXISTE", log);
-        const std::int64_t policy = lookups_->articlePolicy.id(*transaction_, r[E], "POLITICA_DSCTO_ART_CLI_ID");
+        const std::int64_t policy = lookups_->articlePolicies.get(
+            r[E], [&] { return lookups_->articlePolicy.id(*transaction_, r[E], "POLITICA_DSCTO_ART_CLI_ID"); });
         if (policy == 0) return ignored(r.number, "POLITICA DE ARTICULOS NO EXISTE", log);
         const std::int64_t target = findClientTarget(kind->type, r, log);
         if (target == 0) return std::nullopt;
@@ -142,21 +146,23 @@ private:
     std::int64_t findClientTarget(char type, const Row& r, LoadLog& log) {
         const std::string& name = r[C];
         if (type == 'Z') {
-            std::int64_t id = lookups_->zone.id(*transaction_, name, "ZONA_CLIENTE_ID");
+            const std::int64_t id = lookups_->zones.get(
+                name, [&] { return lookups_->zone.id(*transaction_, name, "ZONA_CLIENTE_ID"); });
             if (id == 0) log.ignored(name, r.number, "LA ZONA DE CLIENTE NO EXISTE");
             return id;
         }
         if (type == 'T') {
-            std::int64_t id = lookups_->type.id(*transaction_, name, "TIPO_CLIENTE_ID");
+            const std::int64_t id = lookups_->types.get(
+                name, [&] { return lookups_->type.id(*transaction_, name, "TIPO_CLIENTE_ID"); });
             if (id == 0) log.ignored(name, r.number, "LA TIPO DE CLIENTE NO EXISTE");
             return id;
         }
-        if (std::int64_t id = lookups_->clientByName.id(*transaction_, name, "CLIENTE_ID")) return id;
+        if (auto id = lookups_->clientNames.find(dm_.fdConexion, *transaction_, name); id && *id) return *id;
         if (r[B].empty()) {
             log.ignored(name, r.number, "EL CLIENTE NO EXISTE Y NO CONTIENE CLAVE");
             return 0;
         }
-        std::int64_t id = lookups_->clientByKey.id(*transaction_, r[B], "CLIENTE_ID");
+        const std::int64_t id = lookups_->clientKeys.find(dm_.fdConexion, *transaction_, r[B]).value_or(0);
         if (id == 0) log.ignored(name, r.number, "EL CLIENTE NO EXISTE");
         return id;
     }

@@ -84,13 +84,20 @@ TargetLookups::TargetLookups(db::Attachment& c)
     : article(c, "SELECT * FROM ARTICULOS WHERE NOMBRE =:NOMBRE ",
               sqlLines({"SELECT * FROM claves_articulos ", "where CLAVE_ARTICULO = :CLAVE_ARTICULO"})),
       group(c, "SELECT * FROM GRUPOS_LINEAS WHERE NOMBRE = :NOMBRE", "NOMBRE", kCatalogNameWidth),
-      line(c, "SELECT * FROM LINEAS_ARTICULOS where NOMBRE = :NOMBRE", "NOMBRE", kCatalogNameWidth) {}
+      line(c, "SELECT * FROM LINEAS_ARTICULOS where NOMBRE = :NOMBRE", "NOMBRE", kCatalogNameWidth) {
+    article.readAllOnce();
+}
 
-// The statements of one detail table, prepared once per run.
+// The statements of one detail table, prepared once per run, and the targets each policy
+// has rows for: read once, so that only a target the policy may already hold is asked about
+// row by row (a new one goes straight to its insert, which waits in a batch).
 struct PolicyLoad::DetailStatements {
-    DetailStatements(db::Attachment& c, const DetailKind& kind)
-        : select(c, kind.selectSql), insert(c, kind.insertSql), update(c, kind.updateSql) {}
+    DetailStatements(db::Attachment& c, const DetailKind& kind, const std::string& policyColumn)
+        : select(c, kind.selectSql), insert(c, kind.insertSql), update(c, kind.updateSql),
+          held("SELECT " + policyColumn + ", " + (kind.targetColumn.empty() ? std::string("0") : kind.targetColumn) +
+               " FROM " + db::writtenTable(kind.insertSql)) {}
     db::Statement select, insert, update;
+    StoredPairs held;  // policy and target (0 for the general volume tier)
 };
 
 PolicyLoad::PolicyLoad(Tdm& dm, const PolicyDescription& description, const PolicyRequest& request)
@@ -104,7 +111,7 @@ void PolicyLoad::begin(db::Transaction& transaction) {
     targets_ = std::make_unique<TargetLookups>(dm_.fdConexion);
     details_.clear();
     for (const DetailKind& kind : description_.details)
-        details_.push_back(std::make_unique<DetailStatements>(dm_.fdConexion, kind));
+        details_.push_back(std::make_unique<DetailStatements>(dm_.fdConexion, kind, description_.header.keyColumn));
     prepareLookups(dm_.fdConexion);
 }
 
@@ -221,11 +228,12 @@ std::int64_t PolicyLoad::findTarget(char type, const std::string& name, const st
         reason = "EL ARTICULO NO EXISTE";
         break;
     case 'G':
-        id = targets_->group.id(*transaction_, name, "GRUPO_LINEA_ID");
+        id = targets_->groups.get(name, [&] { return targets_->group.id(*transaction_, name, "GRUPO_LINEA_ID"); });
         reason = "EL GRUPO DE LINEA NO EXISTE";
         break;
     case 'L':
-        id = targets_->line.id(*transaction_, name, "LINEA_ARTICULO_ID");
+        id = targets_->lines.get(name,
+                                 [&] { return targets_->line.id(*transaction_, name, "LINEA_ARTICULO_ID"); });
         reason = "LA LINEA DE ARTICULO NO EXISTE";
         break;
     default:
@@ -257,12 +265,17 @@ void PolicyLoad::writeDetail(const DetailRow& detail, const std::string& name, i
     values.push_back({description_.header.keyColumn, policyKey_});
     if (!kind.targetColumn.empty()) values.push_back({kind.targetColumn, detail.target});
 
-    bindPresent(s.select, values);
-    if (!s.select.openFirst(*transaction_)) {
-        s.select.close();
+    bool found = false;
+    if (s.held.mayHold(dm_.fdConexion, *transaction_, policyKey_, detail.target)) {
+        bindPresent(s.select, values);
+        found = s.select.openFirst(*transaction_);
+        if (!found) s.select.close();
+    }
+    if (!found) {
         values.push_back({kind.keyColumn, std::int64_t{-1}});
         bindPresent(s.insert, values);
-        s.insert.execute(*transaction_);
+        s.insert.queue(*transaction_);
+        s.held.add(policyKey_, detail.target);
         if (!kind.insertedLine.empty()) log.add(lineText(kind.insertedLine, name, row));
         return;
     }

@@ -149,12 +149,15 @@ struct DetailRow {
     Fields values;            // the row's own parameters (DESCUENTO, PRECIO_EMPRESA_ID ...)
 };
 
-// The lookups of the rows' targets by type: articles by name then key, groups and lines by name.
+// The lookups of the rows' targets by type: articles by name then key, groups and lines by
+// name. Over a network each question is a round trip: the articles' names and keys are read
+// once, and each group or line name is asked once per run (the loads store none).
 struct TargetLookups {
     explicit TargetLookups(db::Attachment& connection);
     ArticleFinder article;
     Lookup group;
     Lookup line;
+    RememberedAnswers<std::int64_t> groups, lines;  // 0: none of that name
 };
 
 // A policy load: the row loader's work for one policy description. The load adds its

@@ -125,12 +125,14 @@ private:
     // The list named in D; an empty or unknown name gives the system prices (null), with no line.
     Value rowPriceList(const std::string& name) {
         if (name.empty()) return {};
-        std::int64_t id = priceList_->id(*transaction_, name, "PRECIO_EMPRESA_ID");
+        const std::int64_t id =
+            lists_.get(name, [&] { return priceList_->id(*transaction_, name, "PRECIO_EMPRESA_ID"); });
         return id ? Value(id) : Value();
     }
 
     const PromotionOptions& options_;
     std::optional<Lookup> priceList_;
+    RememberedAnswers<std::int64_t> lists_;  // by name; 0: none. The load stores none.
 };
 
 }  // namespace

@@ -142,13 +142,16 @@ private:
     // Always a number: the list named in D, or 0 (the system prices) for an empty or unknown name.
     std::int64_t priceList(const std::string& name, int row, LoadLog& log) {
         if (name.empty()) return 0;
-        if (std::int64_t id = priceList_->id(*transaction_, name, "PRECIO_EMPRESA_ID")) return id;
+        if (std::int64_t id =
+                lists_.get(name, [&] { return priceList_->id(*transaction_, name, "PRECIO_EMPRESA_ID"); }))
+            return id;
         log.add("ALERTA\tLINEA: " + std::to_string(row) + "\tLISTA PRECIOS NO EXISTE SE ASIGNA PRECIOS DE SISTEMA");
         return 0;
     }
 
     const VolumeOptions& options_;
     std::optional<Lookup> priceList_;
+    RememberedAnswers<std::int64_t> lists_;  // by name; 0: none. The load stores none.
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a file includes one of ours from a higher layer (or a sibling folder of its
 # own layer), which is how include circles start. Layers, bottom up:
-#   sheet data | erp | frame | catalogs policies documents plan | cli app
+#   sheet data | erp | frame | catalogs policies documents plan | commands | cli app
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +11,8 @@ level() {
         erp) echo 1 ;;
         frame) echo 2 ;;
         catalogs|policies|documents|plan) echo 3 ;;
-        cli|app) echo 4 ;;
+        commands) echo 4 ;;
+        cli|app) echo 5 ;;
         *) echo -1 ;;
     esac
 }
@@ -27,6 +28,6 @@ while IFS=: read -r file _ included; do
         echo "$file includes $to/: a higher or sibling layer" >&2
         status=1
     fi
-done < <(grep -rn --include='*.h' --include='*.cpp' '#include "[a-z_]*/' sheet data erp frame catalogs policies documents plan cli app)
+done < <(grep -rn --include='*.h' --include='*.cpp' '#include "[a-z_]*/' sheet data erp frame catalogs policies documents plan commands cli app)
 [ "$status" -eq 0 ] && echo "layers: no include climbs up"
 exit "$status"

@@ -34,7 +34,9 @@ TEST(Demo, CreatesConfigurationCompaniesAndProfile) {
     test::TempFolder folder;
     fs::path root = folder / "demo";
     erp::DemoSummary summary = erp::createDemo(root, false);
-    ASSERT_EQ(summary.files.size(), 16u);  // three databases, the profile, 3 sample workbooks, the plan and its 8 workbooks
+    // three databases, the profile, the places workbooks, an example for each of the other 26
+    // loads and imports with two pictures, the plan and its 8 workbooks
+    ASSERT_EQ(summary.files.size(), 44u);
     for (const fs::path& file : summary.files) EXPECT_TRUE(fs::exists(file)) << file;
     EXPECT_EQ(summary.files.back(), root / "Plan" / "plan.txt");
 
