@@ -14,5 +14,5 @@ ctest --test-dir build --output-on-failure -j2
 . scripts/windows.sh
 velmora_windows_install
 velmora_windows_deps
-velmora_windows_build velmora-cli test_sheet test_templates
+velmora_windows_build velmora-cli test_sheet test_templates frame_tests
 velmora_windows_test "$(pwd)/build/cli/velmora-cli"

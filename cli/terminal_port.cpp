@@ -53,9 +53,9 @@ std::optional<std::string> TerminalPort::chooseSaveFile(const FileChoice& choice
     auto found = saveFiles_.find(choice.title);
     if (found == saveFiles_.end() || found->second.empty()) return std::nullopt;
     // As a save dialog does: a name without extension takes the default one.
-    std::filesystem::path file = found->second;
+    std::filesystem::path file = platform::pathFromUtf8(found->second);
     if (!file.has_extension() && !choice.defaultExtension.empty()) file += "." + choice.defaultExtension;
-    return std::filesystem::absolute(file).string();
+    return platform::utf8Text(std::filesystem::absolute(file));
 }
 
 std::optional<std::string> TerminalPort::chooseFolder(const std::string&) { return std::nullopt; }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds velmora-cli.exe (and the core's DB-free test programs) for Windows x64
 # with Debian's mingw-w64 into build-win/. The C libraries are built once from Debian's
-# own source packages into build-win/deps and kept there for later runs.
+# own source packages and kept for later runs, also by other clones on the same machine:
+# in $VELMORA_WIN_CACHE (default ~/.cache/velmora/win-deps), one folder per set of
+# source versions and build recipe; build-win/deps links to the one in use.
 #   scripts/windows.sh           install what is missing, build the libraries, build
 #   scripts/windows.sh deps      only the packages and the libraries
 # Sourced (by test.sh), it only defines the functions.
@@ -38,8 +40,21 @@ velmora_windows_install() {
   velmora_add_deb_src
 }
 
+# The source version of each library (the newest apt knows), the compilers and the
+# recipe below: what the libraries' folder is named after.
+velmora_windows_deps_key() {
+  local package
+  {
+    for package in "${VELMORA_WINDOWS_SOURCES[@]}"; do
+      echo "$package $(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -rV | head -1)"
+    done
+    dpkg-query -W -f='${Package} ${Version}\n' googletest gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
+    declare -f velmora_build_dep velmora_cmake_dep velmora_after_configure velmora_patch_source velmora_build_gtest
+  } | sha256sum | cut -c1-16
+}
+
 # Newest source version apt can still fetch (a security update's sources may be gone
-# from the mirror while its binary stays), unpacked into $1.
+# from the mirror while its binary stays), unpacked into $2.
 velmora_fetch_source() {
   local package=$1 into=$2 version
   mkdir -p "$into"
@@ -71,6 +86,20 @@ velmora_after_configure() {
   return 0
 }
 
+# libxlsxwriter opens its workbook by a UTF-8 name through the wide API on Windows, but
+# not when built with MinGW, where it falls back to fopen and the ANSI code page: a name
+# with a character outside it could not be written. MinGW has everything that path needs.
+velmora_patch_source() {
+  local package=$1 dir=$2
+  case $package in
+    libxlsxwriter)
+      sed -i 's/^#undef _WIN32$//' "$dir/src/packager.c" "$dir/src/utility.c"
+      perl -0pi -e 's/if\(MSVC\)(\s*list\(APPEND LXW_SOURCES third_party\/minizip\/iowin32.c\))/if(WIN32)$1/' \
+        "$dir/CMakeLists.txt"
+      grep -q 'if(WIN32)' "$dir/CMakeLists.txt" ;;
+  esac
+}
+
 # One library: fetched, built static and installed into build-win/deps, unless the same
 # source version is there already.
 velmora_build_dep() {
@@ -81,6 +110,7 @@ velmora_build_dep() {
   rm -rf "$src" "$work"
   version=$(velmora_fetch_source "$package" "$src") || return 1
   dir=$(find "$src" -mindepth 1 -maxdepth 1 -type d | head -1)
+  velmora_patch_source "$package" "$dir" || { echo "Could not patch $package" >&2; return 1; }
   mkdir -p "$(dirname "$work")"
   case $package in
     expat)
@@ -98,14 +128,16 @@ velmora_build_dep() {
       velmora_cmake_dep "$dir" "$work" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
         -DWITH_SIMD=OFF ;;
     freexl)
-      # freexl converts its texts with iconv, which Windows lacks: it gets ours (iconv.h and
-      # libiconv.a, built from data/platform_iconv.c before it).
+      # freexl converts its texts with iconv, which Windows lacks: it is configured against
+      # ours (iconv.h and libiconv.a, built from data/platform_iconv.c before it); being a
+      # static library it keeps only the calls, linked with the program's own iconv.
       (rm -rf "$work" && mkdir -p "$work" && cd "$work" &&
         "$dir/configure" --host=$VELMORA_MINGW --prefix="$VELMORA_WIN_DEPS" --disable-shared \
           --enable-static CC="ccache $VELMORA_MINGW-gcc-posix" CFLAGS=-O2 \
-          CPPFLAGS="-I$VELMORA_WIN_DEPS/include" LDFLAGS="-L$VELMORA_WIN_DEPS/lib" \
+          CPPFLAGS="-I$VELMORA_WIN_ICONV/include" LDFLAGS="-L$VELMORA_WIN_ICONV/lib" \
           LIBS=-liconv >"$work.log" 2>&1 &&
         make -j2 -C src install >>"$work.log" 2>&1 &&
+        make -C headers install >>"$work.log" 2>&1 &&
         make install-pkgconfigDATA >>"$work.log" 2>&1) || { tail -40 "$work.log" >&2; return 1; } ;;
   esac || return 1
   mkdir -p "$(dirname "$stamp")"
@@ -113,24 +145,24 @@ velmora_build_dep() {
   echo "  $package $version: $((SECONDS - start)) s"
 }
 
-# iconv for freexl and the workbook reader: code pages through the Windows API.
+# iconv for freexl and the workbook reader: code pages through the Windows API. Our own
+# source, so it is built in this clone's build-win, not with the Debian libraries.
 velmora_build_iconv() {
-  local stamp="$VELMORA_WIN_DEPS/stamps/iconv" source="$VELMORA_WIN_ROOT/data/platform_iconv.c"
-  [ -f "$stamp" ] && [ "$stamp" -nt "$source" ] && return 0
-  mkdir -p "$VELMORA_WIN_DEPS/lib" "$VELMORA_WIN_DEPS/include" "$VELMORA_WIN_DEPS/work" "$(dirname "$stamp")"
-  cp "$VELMORA_WIN_ROOT/data/platform_iconv.h" "$VELMORA_WIN_DEPS/include/iconv.h"
-  echo '#include <iconv.h>' >"$VELMORA_WIN_DEPS/include/localcharset.h"
-  $VELMORA_MINGW-gcc-posix -O2 -Wall -Wextra -c "$source" -I"$VELMORA_WIN_DEPS/include" \
-    -o "$VELMORA_WIN_DEPS/work/iconv.o"
-  rm -f "$VELMORA_WIN_DEPS/lib/libiconv.a"
-  $VELMORA_MINGW-ar rcs "$VELMORA_WIN_DEPS/lib/libiconv.a" "$VELMORA_WIN_DEPS/work/iconv.o"
-  touch "$stamp"
+  local into=$VELMORA_WIN_ICONV source="$VELMORA_WIN_ROOT/data/platform_iconv.c"
+  local header="$VELMORA_WIN_ROOT/data/platform_iconv.h"
+  [ "$into/lib/libiconv.a" -nt "$source" ] && [ "$into/lib/libiconv.a" -nt "$header" ] && return 0
+  mkdir -p "$into/lib" "$into/include"
+  cp "$header" "$into/include/iconv.h"
+  echo '#include <iconv.h>' >"$into/include/localcharset.h"
+  $VELMORA_MINGW-gcc-posix -O2 -Wall -Wextra -c "$source" -I"$into/include" -o "$into/iconv.o" &&
+    rm -f "$into/lib/libiconv.a" &&
+    $VELMORA_MINGW-ar rcs "$into/lib/libiconv.a" "$into/iconv.o"
 }
 
 # Firebird's headers are the same on both systems: the Linux package's are copied beside
 # the libraries, so the cross compiler never sees the rest of /usr/include.
 velmora_firebird_headers() {
-  local into="$VELMORA_WIN_DEPS/firebird/include"
+  local into="$VELMORA_WIN_BUILD/firebird/include"
   [ -f "$into/firebird/Interface.h" ] && return 0
   mkdir -p "$into"
   cp -r /usr/include/firebird "$into/"
@@ -149,20 +181,34 @@ velmora_build_gtest() {
 }
 
 velmora_windows_deps() {
-  local start=$SECONDS
+  local start=$SECONDS key
   velmora_firebird_headers
-  velmora_build_iconv
-  local package
-  for package in "${VELMORA_WINDOWS_SOURCES[@]}"; do velmora_build_dep "$package" || return 1; done
-  velmora_build_gtest || return 1
+  velmora_build_iconv || return 1
+  key=$(velmora_windows_deps_key)
+  VELMORA_WIN_DEPS="$VELMORA_WIN_CACHE/$key"
+  mkdir -p "$VELMORA_WIN_DEPS/stamps"
+  ln -sfn "$VELMORA_WIN_DEPS" "$VELMORA_WIN_BUILD/deps"
+  # Another clone building the same folder at the same time waits for it, then finds
+  # every stamp.
+  exec {VELMORA_WIN_LOCK}>"$VELMORA_WIN_DEPS.lock"
+  flock "$VELMORA_WIN_LOCK"
+  local package status=0
+  for package in "${VELMORA_WINDOWS_SOURCES[@]}"; do velmora_build_dep "$package" || { status=1; break; }; done
+  [ $status -eq 0 ] && { velmora_build_gtest || status=1; }
+  flock -u "$VELMORA_WIN_LOCK"
+  exec {VELMORA_WIN_LOCK}>&-
+  [ $status -eq 0 ] || return 1
   echo "Windows libraries ready in $VELMORA_WIN_DEPS ($((SECONDS - start)) s)"
 }
 
+# Built for size (-Os): a smaller program, and it compiles faster than -O2 here.
 velmora_windows_build() {
   local start=$SECONDS
-  PKG_CONFIG_LIBDIR=$(velmora_win_pkgconfig) cmake -S "$VELMORA_WIN_ROOT" -B "$VELMORA_WIN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  PKG_CONFIG_LIBDIR=$(velmora_win_pkgconfig) cmake -S "$VELMORA_WIN_ROOT" -B "$VELMORA_WIN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCMAKE_TOOLCHAIN_FILE="$VELMORA_WIN_ROOT/scripts/mingw-w64-x86_64.cmake" \
-    -DCMAKE_PREFIX_PATH="$VELMORA_WIN_DEPS" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    -DCMAKE_PREFIX_PATH="$VELMORA_WIN_BUILD/deps;$VELMORA_WIN_ICONV" \
+    -DFIREBIRD_INCLUDE_DIR="$VELMORA_WIN_BUILD/firebird/include" -DVELMORA_WITHOUT_DESKTOP=ON \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DCMAKE_C_COMPILER_LAUNCHER=ccache >"$VELMORA_WIN_BUILD.log" 2>&1 ||
     { tail -40 "$VELMORA_WIN_BUILD.log" >&2; return 1; }
   ninja -C "$VELMORA_WIN_BUILD" -j2 "$@"
@@ -177,6 +223,8 @@ velmora_windows_test() {
   local exe="$VELMORA_WIN_BUILD/cli/velmora-cli.exe" out="$VELMORA_WIN_BUILD/wine-tests"
   local start=$SECONDS failed=0
   export WINEPREFIX="$VELMORA_WIN_BUILD/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # Wine reads the command line's file names in the locale's character set: UTF-8.
+  export LC_ALL=C.UTF-8
   local wine=/usr/lib/wine/wine64
   trap 'WINEPREFIX="$VELMORA_WIN_BUILD/wine" /usr/lib/wine/wineserver -k 2>/dev/null || true' RETURN
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -192,7 +240,7 @@ velmora_windows_test() {
   same_output() { diff <(tr -d '\r' <"$1") "$2" >"$out/diff.txt" || { head -20 "$out/diff.txt"; return 1; }; }
 
   local test
-  for test in tests/sheet/test_sheet.exe tests/test_templates.exe; do
+  for test in tests/sheet/test_sheet.exe tests/test_templates.exe tests/frame/frame_tests.exe; do
     check "$test" "$wine" "$VELMORA_WIN_BUILD/$test" --gtest_brief=1
   done
 
@@ -209,6 +257,16 @@ velmora_windows_test() {
     check "leer $name" same_output "$out/win/$name.txt" "$out/linux/$name.txt"
   done
 
+  # File names beyond ASCII, as a user in Mexico gives them, reach the file through the
+  # wide API: the same workbooks under such names read the same.
+  local ext
+  for ext in xls xlsx; do
+    cp "$VELMORA_WIN_ROOT/tests/fixtures/sample.$ext" "$out/Catálogo de artículos ñ.$ext"
+    "$wine" "$exe" leer "$out/Catálogo de artículos ñ.$ext" >"$out/win/named.$ext.txt" 2>&1
+    "$linux" leer "$VELMORA_WIN_ROOT/tests/fixtures/sample.$ext" >"$out/linux/named.$ext.txt" 2>&1
+    check "leer Catálogo de artículos ñ.$ext" same_output "$out/win/named.$ext.txt" "$out/linux/named.$ext.txt"
+  done
+
   local load loads
   loads=$(sed -n 's/^Cargas: *//p' "$out/linux/help.txt")
   for load in $loads; do
@@ -222,6 +280,12 @@ velmora_windows_test() {
     check "plantilla $load .xlsx" same_output "$out/win/$load.xlsx.txt" "$out/linux/$load.xlsx.txt"
   done
 
+  # A template saved under a name beyond ASCII is there under that name.
+  local first
+  first=$(awk '{print $1}' <<<"$loads")
+  "$wine" "$exe" plantilla "$first" "$out/Plantilla año.xlsx" >/dev/null 2>&1
+  check "plantilla into Plantilla año.xlsx" test -s "$out/Plantilla año.xlsx"
+
   # Without fbclient.dll anything that connects says which DLL is missing.
   VELMORA_CLAVE=x "$wine" "$exe" --datos "$out" empresas >"$out/win/nofbclient.txt" 2>&1
   check "fbclient.dll missing" grep -q "No se encontró fbclient.dll" "$out/win/nofbclient.txt"
@@ -232,10 +296,13 @@ velmora_windows_test() {
 
 VELMORA_WIN_ROOT=$(velmora_windows_root)
 VELMORA_WIN_BUILD="$VELMORA_WIN_ROOT/build-win"
+VELMORA_WIN_CACHE=${VELMORA_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmora/win-deps}
 VELMORA_WIN_DEPS="$VELMORA_WIN_BUILD/deps"
+VELMORA_WIN_ICONV="$VELMORA_WIN_BUILD/iconv"
 # pkg-config looks only at the Windows libraries while cmake runs for them.
 velmora_win_pkgconfig() {
-  echo "$VELMORA_WIN_DEPS/lib/pkgconfig:$VELMORA_WIN_DEPS/share/pkgconfig:/usr/$VELMORA_MINGW/lib/pkgconfig"
+  local deps=$VELMORA_WIN_BUILD/deps
+  echo "$deps/lib/pkgconfig:$deps/share/pkgconfig:/usr/$VELMORA_MINGW/lib/pkgconfig"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

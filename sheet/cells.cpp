@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #ifdef __linux__
-#ifdef __linux__
 #include <sys/mman.h>
-#endif
 #endif
 
 #include "sheet/error.h"

@@ -10,15 +10,14 @@
 // libfreexl gets wrong are converted here with iconv.
 #include <freexl.h>
 #include <iconv.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
 #include <vector>
-#include <filesystem>
 #include <fstream>
-#include <random>
 #include <map>
 #include <memory>
 #include <optional>
@@ -581,32 +580,32 @@ std::string freexlError(int code) {
     }
 }
 
-// A temporary file of our own, removed when it goes out of scope. Its name is plain ASCII
-// in a folder of the program's own (libfreexl opens it by a narrow name), and the random
-// part keeps two readers apart.
+std::string temporaryFolder() {
+    for (const char* name : {"TMPDIR", "TEMP"})
+        if (const char* dir = std::getenv(name); dir && *dir) return dir;
+    return "/tmp";
+}
+
+// A private temporary file, removed when it goes out of scope. mkstemp creates it
+// exclusively, readable by its owner only (mingw-w64 has it too). Its folder is taken from
+// the environment in its narrow form, which is the form libfreexl's fopen opens by on
+// Windows (TEMP there; TMPDIR or /tmp elsewhere).
 class TempFile {
 public:
     explicit TempFile(const std::string& bytes) {
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        fs::path folder = fs::temp_directory_path(ec);
-        std::random_device random;
-        for (int attempt = 0; attempt < 16 && path_.empty(); ++attempt) {
-            fs::path candidate = folder / ("velmora-xls-" + std::to_string(random()) + ".tmp");
-            std::FILE* probe = std::fopen(candidate.string().c_str(), "rb");
-            if (probe) {
-                std::fclose(probe);
-                continue;
-            }
-            path_ = candidate.string();
+        path_ = temporaryFolder() + "/velmora-xls-XXXXXX";
+        int fd = mkstemp(path_.data());
+        if (fd < 0) throw SheetError("No se puede crear un archivo temporal para leer el libro");
+        size_t done = 0;
+        while (done < bytes.size()) {
+            // Windows' write takes an unsigned count: the bytes go in pieces of at most 1 GiB.
+            size_t piece = std::min<size_t>(bytes.size() - done, size_t{1} << 30);
+            auto n = ::write(fd, bytes.data() + done, static_cast<unsigned>(piece));
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
         }
-        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-        if (path_.empty() || !out) throw SheetError("No se puede crear un archivo temporal para leer el libro");
-        // The workbook's texts are nobody else's business.
-        fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write, ec);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
+        ::close(fd);
+        if (done != bytes.size()) {
             std::remove(path_.c_str());
             throw SheetError("No se puede escribir un archivo temporal para leer el libro");
         }
@@ -622,7 +621,7 @@ private:
 
 std::string readWholeFile(const std::string& path, uint64_t maxBytes) {
     RequireRegularFile(path);
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FilePath(path), std::ios::binary);
     if (!in) throw SheetError("No se puede abrir el archivo " + path);
     in.seekg(0, std::ios::end);
     auto size = static_cast<uint64_t>(in.tellg());
