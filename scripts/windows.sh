@@ -204,13 +204,14 @@ velmora_windows_deps() {
 # Built for size (-Os): a smaller program, and it compiles faster than -O2 here.
 velmora_windows_build() {
   local start=$SECONDS
+  mkdir -p "$VELMORA_WIN_BUILD"
   PKG_CONFIG_LIBDIR=$(velmora_win_pkgconfig) cmake -S "$VELMORA_WIN_ROOT" -B "$VELMORA_WIN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCMAKE_TOOLCHAIN_FILE="$VELMORA_WIN_ROOT/scripts/mingw-w64-x86_64.cmake" \
     -DCMAKE_PREFIX_PATH="$VELMORA_WIN_BUILD/deps;$VELMORA_WIN_ICONV" \
     -DFIREBIRD_INCLUDE_DIR="$VELMORA_WIN_BUILD/firebird/include" -DVELMORA_WITHOUT_DESKTOP=ON \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-    -DCMAKE_C_COMPILER_LAUNCHER=ccache >"$VELMORA_WIN_BUILD.log" 2>&1 ||
-    { tail -40 "$VELMORA_WIN_BUILD.log" >&2; return 1; }
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache >"$VELMORA_WIN_BUILD/configure.log" 2>&1 ||
+    { tail -40 "$VELMORA_WIN_BUILD/configure.log" >&2; return 1; }
   ninja -C "$VELMORA_WIN_BUILD" -j2 "$@"
   echo "Windows build in $VELMORA_WIN_BUILD ($((SECONDS - start)) s)"
 }
