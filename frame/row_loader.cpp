@@ -120,7 +120,7 @@ bool saveLogDirectly(UserPort& port, const LoadLog& log, const std::string& logN
 }
 
 std::string saveLogDirectly(const LoadLog& log, const std::string& logName) {
-    std::filesystem::path file = platform::writableProgramFolder() / logName;
+    std::filesystem::path file = platform::writableProgramFolder() / platform::pathFromUtf8(logName);
     writeLogWindows1252(file, log.lines());
     return platform::utf8Text(file);
 }

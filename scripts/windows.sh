@@ -229,8 +229,13 @@ velmora_windows_test() {
   local wine=/usr/lib/wine/wine64
   trap 'WINEPREFIX="$VELMORA_WIN_BUILD/wine" /usr/lib/wine/wineserver -k 2>/dev/null || true' RETURN
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    "$wine" wineboot -i >/dev/null 2>&1 || true
+    "$wine" wineboot -i </dev/null >/dev/null 2>&1 || true
   fi
+  # One wine server and its services for every program below: started anew for each, they
+  # cost seconds a program. They are started with nothing open, as they outlive the
+  # programs and would otherwise hold the caller's output open until the end.
+  /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+  "$wine" wineboot </dev/null >/dev/null 2>&1 || true
   rm -rf "$out" && mkdir -p "$out/win" "$out/linux"
   check() {  # name, then a command whose status says whether the check passed
     local name=$1
