@@ -250,6 +250,16 @@ velmora_windows_test() {
     check "$test" "$wine" "$VELMORA_WIN_BUILD/$test" --gtest_brief=1
   done
 
+  # Nothing but Windows' own DLLs is needed beside the program (fbclient.dll is loaded
+  # when it connects).
+  only_system_dlls() {
+    local dlls
+    dlls=$($VELMORA_MINGW-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr 'a-z' 'A-Z' |
+      grep -vxE 'ADVAPI32.DLL|KERNEL32.DLL|MSVCRT.DLL|OLE32.DLL|SHELL32.DLL|USER32.DLL')
+    [ -z "$dlls" ] || { echo "    needs $dlls"; return 1; }
+  }
+  check "velmora-cli.exe needs only Windows' DLLs" only_system_dlls
+
   "$wine" "$exe" --help >"$out/win/help.txt" 2>&1
   "$linux" --help >"$out/linux/help.txt" 2>&1
   check "velmora-cli.exe --help" same_output "$out/win/help.txt" "$out/linux/help.txt"
