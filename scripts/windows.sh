@@ -217,7 +217,8 @@ velmora_windows_build() {
 }
 
 # The Windows programs under Wine, in a prefix of their own inside build-win; only what
-# needs no database runs here. Each output of velmora-cli.exe is compared with the Linux
+# needs no database runs here. A program's own status is not what a check looks at (test.sh
+# runs with set -e): each check compares what it wrote. Each output of velmora-cli.exe is compared with the Linux
 # program's ($1, default build/cli/velmora-cli). The wine server is stopped at the end.
 velmora_windows_test() {
   local linux=${1:-$VELMORA_WIN_ROOT/build/cli/velmora-cli}
@@ -234,7 +235,7 @@ velmora_windows_test() {
   # One wine server and its services for every program below: started anew for each, they
   # cost seconds a program. They are started with nothing open, as they outlive the
   # programs and would otherwise hold the caller's output open until the end.
-  /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+  /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 || true
   "$wine" wineboot </dev/null >/dev/null 2>&1 || true
   rm -rf "$out" && mkdir -p "$out/win" "$out/linux"
   check() {  # name, then a command whose status says whether the check passed
@@ -260,16 +261,16 @@ velmora_windows_test() {
   }
   check "velmora-cli.exe needs only Windows' DLLs" only_system_dlls
 
-  "$wine" "$exe" --help >"$out/win/help.txt" 2>&1
-  "$linux" --help >"$out/linux/help.txt" 2>&1
+  "$wine" "$exe" --help >"$out/win/help.txt" 2>&1 || true
+  "$linux" --help >"$out/linux/help.txt" 2>&1 || true
   check "velmora-cli.exe --help" same_output "$out/win/help.txt" "$out/linux/help.txt"
 
   local book
   for book in "$VELMORA_WIN_ROOT"/tests/fixtures/*.xls "$VELMORA_WIN_ROOT"/tests/fixtures/*.xlsx; do
     local name
     name=$(basename "$book")
-    "$wine" "$exe" leer "$book" >"$out/win/$name.txt" 2>&1
-    "$linux" leer "$book" >"$out/linux/$name.txt" 2>&1
+    "$wine" "$exe" leer "$book" >"$out/win/$name.txt" 2>&1 || true
+    "$linux" leer "$book" >"$out/linux/$name.txt" 2>&1 || true
     check "leer $name" same_output "$out/win/$name.txt" "$out/linux/$name.txt"
   done
 
@@ -278,8 +279,8 @@ velmora_windows_test() {
   local ext
   for ext in xls xlsx; do
     cp "$VELMORA_WIN_ROOT/tests/fixtures/sample.$ext" "$out/Catálogo de artículos ñ.$ext"
-    "$wine" "$exe" leer "$out/Catálogo de artículos ñ.$ext" >"$out/win/named.$ext.txt" 2>&1
-    "$linux" leer "$VELMORA_WIN_ROOT/tests/fixtures/sample.$ext" >"$out/linux/named.$ext.txt" 2>&1
+    "$wine" "$exe" leer "$out/Catálogo de artículos ñ.$ext" >"$out/win/named.$ext.txt" 2>&1 || true
+    "$linux" leer "$VELMORA_WIN_ROOT/tests/fixtures/sample.$ext" >"$out/linux/named.$ext.txt" 2>&1 || true
     check "leer Catálogo de artículos ñ.$ext" same_output "$out/win/named.$ext.txt" "$out/linux/named.$ext.txt"
   done
 
@@ -287,11 +288,11 @@ velmora_windows_test() {
   loads=$(sed -n 's/^Cargas: *//p' "$out/linux/help.txt")
   for load in $loads; do
     "$linux" plantilla "$load" "$out/linux/$load.csv" >/dev/null 2>&1 || continue  # a folder load has none
-    "$linux" plantilla "$load" "$out/linux/$load.xlsx" >/dev/null 2>&1
-    "$wine" "$exe" plantilla "$load" "$out/win/$load.csv" >/dev/null 2>&1
-    "$wine" "$exe" plantilla "$load" "$out/win/$load.xlsx" >/dev/null 2>&1
-    "$linux" leer "$out/win/$load.xlsx" >"$out/win/$load.xlsx.txt" 2>&1
-    "$linux" leer "$out/linux/$load.xlsx" >"$out/linux/$load.xlsx.txt" 2>&1
+    "$linux" plantilla "$load" "$out/linux/$load.xlsx" >/dev/null 2>&1 || true
+    "$wine" "$exe" plantilla "$load" "$out/win/$load.csv" >/dev/null 2>&1 || true
+    "$wine" "$exe" plantilla "$load" "$out/win/$load.xlsx" >/dev/null 2>&1 || true
+    "$linux" leer "$out/win/$load.xlsx" >"$out/win/$load.xlsx.txt" 2>&1 || true
+    "$linux" leer "$out/linux/$load.xlsx" >"$out/linux/$load.xlsx.txt" 2>&1 || true
     check "plantilla $load" cmp -s "$out/win/$load.csv" "$out/linux/$load.csv"
     check "plantilla $load .xlsx" same_output "$out/win/$load.xlsx.txt" "$out/linux/$load.xlsx.txt"
   done
@@ -299,11 +300,11 @@ velmora_windows_test() {
   # A template saved under a name beyond ASCII is there under that name.
   local first
   first=$(awk '{print $1}' <<<"$loads")
-  "$wine" "$exe" plantilla "$first" "$out/Plantilla año.xlsx" >/dev/null 2>&1
+  "$wine" "$exe" plantilla "$first" "$out/Plantilla año.xlsx" >/dev/null 2>&1 || true
   check "plantilla into Plantilla año.xlsx" test -s "$out/Plantilla año.xlsx"
 
   # Without fbclient.dll anything that connects says which DLL is missing.
-  VELMORA_CLAVE=x "$wine" "$exe" --datos "$out" empresas >"$out/win/nofbclient.txt" 2>&1
+  VELMORA_CLAVE=x "$wine" "$exe" --datos "$out" empresas >"$out/win/nofbclient.txt" 2>&1 || true
   check "fbclient.dll missing" grep -q "No se encontró fbclient.dll" "$out/win/nofbclient.txt"
 
   echo "Wine tests: $((SECONDS - start)) s"
