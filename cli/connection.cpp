@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
-#include <termios.h>
-#include <unistd.h>
 
 namespace velmora::cli {
 
@@ -19,16 +17,9 @@ const char* kConnectFailed = "No se pudo conectar, el nombre de usuario o contra
                              "la conexiónson incorrectos";
 
 std::string askPassword() {
-    if (!::isatty(0)) return {};
+    if (!platform::isTerminal(0)) return {};
     std::cerr << "Contraseña: " << std::flush;
-    termios saved{};
-    tcgetattr(0, &saved);
-    termios silent = saved;
-    silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(0, TCSANOW, &silent);
-    std::string password;
-    std::getline(std::cin, password);
-    tcsetattr(0, TCSANOW, &saved);
+    std::string password = platform::readHiddenLine();
     std::cerr << std::endl;
     return password;
 }
@@ -85,6 +76,8 @@ bool signIn(Tdm& dm, UserPort& port, Session& session, std::vector<std::string>&
     } catch (const std::exception& e) {
         if (db::openInAnotherProgram(e))
             port.message(db::kOpenInAnotherProgram, "Quorva", Icon::Error);
+        else if (std::string_view(e.what()).starts_with(platform::kFirebirdClientMissing))
+            port.message(e.what(), "Quorva", Icon::Error);  // no user or server is at fault
         else
             port.message(std::string(kConnectFailed) + "\r" + e.what(), "Quorva", Icon::Error);
         return false;

@@ -415,4 +415,7 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 }  // namespace velmora::cli
 
-int main(int argc, char** argv) { return velmora::cli::run(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+    velmora::platform::prepareConsole();
+    return velmora::cli::run(velmora::platform::arguments(argc, argv));
+}

@@ -1,9 +1,9 @@
 #include "cli/terminal_port.h"
 
-#include <csignal>
+#include "data/platform.h"
+
 #include <filesystem>
 #include <iostream>
-#include <unistd.h>
 
 namespace velmora::cli {
 
@@ -20,7 +20,7 @@ std::string terminalText(const std::string& text) {
     return out;
 }
 
-TerminalPort::TerminalPort(std::ostream& err) : err_(err), terminal_(&err == &std::cerr && ::isatty(2)) {}
+TerminalPort::TerminalPort(std::ostream& err) : err_(err), terminal_(&err == &std::cerr && platform::isTerminal(2)) {}
 
 void TerminalPort::message(const std::string& text, const std::string& caption, Icon) {
     clearBar();
@@ -35,7 +35,7 @@ bool TerminalPort::askYesNo(const std::string& text, const std::string& caption,
     if (answer_) {
         yes = *answer_;
         err_ << " " << (yes ? "Sí" : "No") << std::endl;
-    } else if (::isatty(0)) {
+    } else if (platform::isTerminal(0)) {
         err_ << " (s/n) " << std::flush;
         std::string reply;
         std::getline(std::cin, reply);
@@ -53,9 +53,9 @@ std::optional<std::string> TerminalPort::chooseSaveFile(const FileChoice& choice
     auto found = saveFiles_.find(choice.title);
     if (found == saveFiles_.end() || found->second.empty()) return std::nullopt;
     // As a save dialog does: a name without extension takes the default one.
-    std::filesystem::path file = found->second;
+    std::filesystem::path file = platform::pathFromUtf8(found->second);
     if (!file.has_extension() && !choice.defaultExtension.empty()) file += "." + choice.defaultExtension;
-    return std::filesystem::absolute(file).string();
+    return platform::utf8Text(std::filesystem::absolute(file));
 }
 
 std::optional<std::string> TerminalPort::chooseFolder(const std::string&) { return std::nullopt; }
@@ -99,16 +99,8 @@ void TerminalPort::clearBar() {
     drawn_ = false;
 }
 
-namespace {
-void onInterrupt(int) { cancelFlag().raise(); }
-}  // namespace
-
 void cancelOnInterrupt() {
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    action.sa_flags = SA_RESETHAND;  // a second Ctrl-C ends the program
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    platform::onInterrupt([] { cancelFlag().raise(); });
 }
 
 }  // namespace velmora::cli

@@ -1,5 +1,7 @@
 #include "commands/load_line.h"
 
+#include "data/platform.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -26,10 +28,11 @@ void requireOptions(const CommandLine& line, const std::vector<OptionHelp>& opti
 
 void checkLogTarget(const std::string& path, const std::string& option) {
     namespace fs = std::filesystem;
-    const fs::path file(path);
+    const fs::path file = platform::pathFromUtf8(path);
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     std::error_code error;
-    if (!fs::is_directory(folder, error)) throw UsageError{option + ": no existe la carpeta " + folder.string()};
+    if (!fs::is_directory(folder, error))
+        throw UsageError{option + ": no existe la carpeta " + platform::utf8Text(folder)};
     if (fs::is_directory(file, error)) throw UsageError{option + ": " + path + " es una carpeta"};
     const bool existed = fs::exists(file, error);
     if (!std::ofstream(file, std::ios::app)) throw UsageError{option + ": no se puede crear el archivo " + path};

@@ -1,6 +1,7 @@
 #include "data/fb_internal.h"
 
 #include "data/latin1.h"
+#include "data/platform.h"
 
 #include <utility>
 
@@ -15,7 +16,7 @@ bool openInAnotherProgram(const std::exception& failure) {
 namespace detail {
 
 Firebird::IMaster* master() {
-    static Firebird::IMaster* m = Firebird::fb_get_master_interface();
+    static Firebird::IMaster* m = platform::firebirdMaster();
     return m;
 }
 

@@ -1,11 +1,10 @@
 #include "data/platform.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <system_error>
-#include <unistd.h>
 
+// What is the same everywhere; the rest is in platform_posix.cpp and platform_windows.cpp.
 namespace velmora::platform {
 
 namespace fs = std::filesystem;
@@ -16,69 +15,27 @@ std::optional<std::string> environment(const char* name) {
     return std::string(value);
 }
 
-fs::path programFolder() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path() : exe.parent_path();
+fs::path pathFromUtf8(std::string_view text) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
 }
 
-namespace {
-
-bool writable(const fs::path& folder) { return ::access(folder.c_str(), W_OK) == 0; }
-
-fs::path userDataFolder() {
-    fs::path base;
-    if (auto xdg = environment("XDG_DATA_HOME"); xdg && !xdg->empty())
-        base = *xdg;
-    else if (auto home = environment("HOME"); home && !home->empty())
-        base = fs::path(*home) / ".local" / "share";
-    else
-        base = fs::temp_directory_path();
-    fs::path folder = base / "velmora";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    return folder;
+std::string utf8Text(const fs::path& path) {
+    std::u8string text = path.u8string();
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
-}  // namespace
+namespace detail {
+bool writable(const fs::path& folder);
+fs::path userDataBase();
+}  // namespace detail
 
 fs::path writableProgramFolder() {
     fs::path folder = programFolder();
-    return writable(folder) ? folder : userDataFolder();
+    if (detail::writable(folder)) return folder;
+    fs::path own = detail::userDataBase() / "velmora";
+    std::error_code ec;
+    fs::create_directories(own, ec);
+    return own;
 }
-
-fs::path commonAppDataFolder() {
-    if (auto own = environment("VELMORA_PROGRAMDATA"); own && !own->empty()) return *own;
-#ifdef _WIN32
-    if (auto data = environment("PROGRAMDATA"); data && !data->empty()) return *data;
-#endif
-    return "/var/lib";
-}
-
-namespace {
-
-std::atomic<bool> terminationFlag{false};
-bool handlersInstalled = false;
-
-void onTermination(int) { terminationFlag = true; }
-
-}  // namespace
-
-void installTerminationHandlers() {
-#ifndef _WIN32
-    struct sigaction action {};
-    action.sa_handler = onTermination;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-#endif
-    handlersInstalled = true;
-}
-
-void restoreTerminationHandlers() {
-    if (handlersInstalled) installTerminationHandlers();
-}
-
-bool terminationRequested() { return terminationFlag; }
 
 }  // namespace velmora::platform

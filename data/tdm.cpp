@@ -2,7 +2,6 @@
 
 #include "data/platform.h"
 
-#include <ibase.h>
 
 namespace velmora {
 
@@ -45,7 +44,7 @@ void Tdm::disconnectCompany() {
 void Tdm::shutdownEngine() {
     idCatalogos_.reset();
     idDoctos_.reset();
-    fb_shutdown(kShutdownWaitMs, fb_shutrsn_app_stopped);
+    platform::firebirdShutdown(kShutdownWaitMs);
 }
 
 void Tdm::connectConfig(const db::ConnectionSettings& settings) {

@@ -1,5 +1,6 @@
 #include "frame/load_extras.h"
 
+#include "data/platform.h"
 #include "sheet/cells.h"
 #include "sheet/error.h"
 #include "sheet/spreadsheet.h"
@@ -177,10 +178,13 @@ LoadSummary summarize(const LoadLog& log, const WalkRows& walk, double seconds, 
 }
 
 std::string outcomePathBeside(const std::string& inputPath) {
-    const std::filesystem::path input(inputPath);
+    const std::filesystem::path input = platform::pathFromUtf8(inputPath);
+    std::filesystem::path name = input.stem();
+    name += "_RESULTADO";
+    name += input.extension();
     std::filesystem::path out = input;
-    out.replace_filename(input.stem().string() + "_RESULTADO" + input.extension().string());
-    return out.string();
+    out.replace_filename(name);
+    return platform::utf8Text(out);
 }
 
 }  // namespace velmora

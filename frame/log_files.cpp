@@ -1,5 +1,7 @@
 #include "frame/log_files.h"
 
+#include "data/platform.h"
+
 #include <fstream>
 #include <stdexcept>
 
@@ -9,12 +11,26 @@ namespace {
 
 void writeLines(const std::filesystem::path& file, const std::string& prefix, const std::vector<std::string>& lines,
                 std::string (*encode)(const std::string&)) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("No se pudo crear el archivo: " + file.string());
+    // Written beside it and then put in its place: a log being read in another program
+    // (which on Windows may hold it open) is replaced whole or not at all.
+    std::filesystem::path written = file;
+    written += ".tmp";
+    std::ofstream out(written, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("No se pudo crear el archivo: " + platform::utf8Text(file));
     out << prefix;
     for (const std::string& line : lines) out << encode(line) << "\r\n";
     out.close();
-    if (!out) throw std::runtime_error("No se pudo escribir el archivo: " + file.string());
+    std::error_code ec;
+    if (!out) {
+        std::filesystem::remove(written, ec);
+        throw std::runtime_error("No se pudo escribir el archivo: " + platform::utf8Text(file));
+    }
+    try {
+        platform::replaceFile(written, file);
+    } catch (const std::filesystem::filesystem_error&) {
+        std::filesystem::remove(written, ec);
+        throw std::runtime_error("No se pudo reemplazar el archivo: " + platform::utf8Text(file));
+    }
 }
 
 std::string unchanged(const std::string& text) { return text; }

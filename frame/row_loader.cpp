@@ -102,7 +102,7 @@ void offerLogSave(UserPort& port, const LoadLog& log, const std::string& logName
     auto file = port.chooseSaveFile({"Guardar log como...", "Archivo de texto (*.txt)|*.txt", "txt", proposed});
     if (!file) return;
     try {
-        writeLogUtf8(*file, log.lines());
+        writeLogUtf8(platform::pathFromUtf8(*file), log.lines());
     } catch (const std::exception& e) {
         // The rows are what the database got; a log that cannot be written does not undo them.
         return warnLogNotSaved(port, e);
@@ -121,9 +121,9 @@ bool saveLogDirectly(UserPort& port, const LoadLog& log, const std::string& logN
 }
 
 std::string saveLogDirectly(const LoadLog& log, const std::string& logName) {
-    std::filesystem::path file = platform::writableProgramFolder() / logName;
+    std::filesystem::path file = platform::writableProgramFolder() / platform::pathFromUtf8(logName);
     writeLogWindows1252(file, log.lines());
-    return file.string();
+    return platform::utf8Text(file);
 }
 
 void standardCompletion(RunSteps& steps) {

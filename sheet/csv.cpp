@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "sheet/error.h"
+#include "sheet/readers.h"
 #include "sheet/utf8.h"
 
 namespace velmora::sheet {
@@ -191,7 +192,7 @@ private:
 
 std::string readFile(const std::string& path, uint64_t maxBytes) {
     RequireRegularFile(path);
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FilePath(path), std::ios::binary);
     if (!in) throw SheetError("No se puede abrir el archivo " + path);
     in.seekg(0, std::ios::end);
     const auto size = static_cast<uint64_t>(in.tellg());
@@ -249,7 +250,7 @@ void WriteCsv(const std::string& path, const WrittenBlock& block, const Regional
         }
         out += "\r\n";
     }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::ofstream file(FilePath(path), std::ios::binary | std::ios::trunc);
     if (!file) throw SheetError("No se puede crear el archivo " + path);
     file.write(out.data(), static_cast<std::streamsize>(out.size()));
     if (!file.flush()) {

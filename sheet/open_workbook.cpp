@@ -6,6 +6,7 @@
 
 #include "sheet/csv.h"
 #include "sheet/error.h"
+#include "sheet/readers.h"
 
 namespace velmora::sheet {
 
@@ -22,7 +23,7 @@ bool isOldBof(uint16_t type) { return type == 0x0009 || type == 0x0209 || type =
 
 WorkbookFormat DetectFormat(const std::string& path) {
     RequireRegularFile(path);
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FilePath(path), std::ios::binary);
     if (!in) throw SheetError("No se puede abrir el archivo: " + path);
     char head[8] = {};
     in.read(head, sizeof head);

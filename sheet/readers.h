@@ -3,6 +3,7 @@
 // file; each knows only its own format (open_workbook.h picks one for a file).
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "sheet/cells.h"
@@ -32,6 +33,11 @@ inline const char* kTextTooLong = "Un texto del libro pasa de 32767 caracteres, 
 // Throws a clear text unless `path` names a regular file (a named pipe or a
 // device would make opening it wait for ever).
 void RequireRegularFile(const std::string& path);
+
+// The file a UTF-8 name (every name the program is given) stands for. On Windows a path
+// made this way opens through the wide API, so any character reaches the file system;
+// a plain std::string would go through the ANSI code page.
+std::filesystem::path FilePath(const std::string& utf8Name);
 
 SheetCells ReadXlsx(const std::string& path, const ReadLimits& limits = {});
 SheetCells ReadXlsxMemory(const void* data, size_t size, const ReadLimits& limits = {});

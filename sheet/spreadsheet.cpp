@@ -2,6 +2,7 @@
 
 #include "sheet/csv.h"
 #include "sheet/error.h"
+#include "sheet/readers.h"
 
 #include <filesystem>
 #include <fstream>
@@ -67,10 +68,13 @@ namespace {
 // the user gets this instead, before anything is written.
 void checkTarget(const std::string& path) {
     namespace fs = std::filesystem;
-    const fs::path file(path);
+    const fs::path file = FilePath(path);
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     std::error_code error;
-    if (!fs::is_directory(folder, error)) throw SheetError("No existe la carpeta donde guardar el libro: " + folder.string());
+    if (!fs::is_directory(folder, error)) {
+        std::u8string name = folder.u8string();
+        throw SheetError("No existe la carpeta donde guardar el libro: " + std::string(name.begin(), name.end()));
+    }
     if (fs::is_directory(file, error)) throw SheetError("No se puede guardar el libro: " + path + " es una carpeta");
     const bool existed = fs::exists(file, error);
     if (!std::ofstream(file, std::ios::app)) throw SheetError("No se puede escribir el archivo " + path);

@@ -580,17 +580,27 @@ std::string freexlError(int code) {
     }
 }
 
-// A private temporary file, removed when it goes out of scope.
+std::string temporaryFolder() {
+    for (const char* name : {"TMPDIR", "TEMP"})
+        if (const char* dir = std::getenv(name); dir && *dir) return dir;
+    return "/tmp";
+}
+
+// A private temporary file, removed when it goes out of scope. mkstemp creates it
+// exclusively, readable by its owner only (mingw-w64 has it too). Its folder is taken from
+// the environment in its narrow form, which is the form libfreexl's fopen opens by on
+// Windows (TEMP there; TMPDIR or /tmp elsewhere).
 class TempFile {
 public:
     explicit TempFile(const std::string& bytes) {
-        const char* dir = std::getenv("TMPDIR");
-        path_ = std::string(dir && *dir ? dir : "/tmp") + "/velmora-xls-XXXXXX";
+        path_ = temporaryFolder() + "/velmora-xls-XXXXXX";
         int fd = mkstemp(path_.data());
         if (fd < 0) throw SheetError("No se puede crear un archivo temporal para leer el libro");
         size_t done = 0;
         while (done < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            // Windows' write takes an unsigned count: the bytes go in pieces of at most 1 GiB.
+            size_t piece = std::min<size_t>(bytes.size() - done, size_t{1} << 30);
+            auto n = ::write(fd, bytes.data() + done, static_cast<unsigned>(piece));
             if (n <= 0) break;
             done += static_cast<size_t>(n);
         }
@@ -611,7 +621,7 @@ private:
 
 std::string readWholeFile(const std::string& path, uint64_t maxBytes) {
     RequireRegularFile(path);
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FilePath(path), std::ios::binary);
     if (!in) throw SheetError("No se puede abrir el archivo " + path);
     in.seekg(0, std::ios::end);
     auto size = static_cast<uint64_t>(in.tellg());

@@ -7,6 +7,7 @@
 
 #include "sheet/cfb.h"
 #include "sheet/error.h"
+#include "sheet/readers.h"
 #include "sheet/writers.h"
 #include "sheet/number_format.h"
 #include "sheet/cells.h"
@@ -193,7 +194,7 @@ void WriteXls(const std::string& path, const WrittenBlock& block, const Regional
     sheet.record(0x000A, "");
 
     std::string file = CompoundFileWithWorkbook(globals.bytes + sheet.bytes);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(FilePath(path), std::ios::binary | std::ios::trunc);
     if (!out) throw SheetError("No se puede guardar el libro " + path);
     out.write(file.data(), static_cast<std::streamsize>(file.size()));
     out.close();

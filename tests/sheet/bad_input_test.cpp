@@ -161,8 +161,10 @@ TEST(BadInput, FailsWithAClearText) {
         {"xls of an unknown BIFF version",
          [](const std::string& p) { WriteFile(p, PatchedXls(0x0809, 0, std::string("\x00\x07", 2))); }, "dañado"},
         {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "no es un archivo"},
+#ifndef _WIN32  // Windows keeps its named pipes out of the folders
         {"named pipe",  // opening it would wait for a writer
          [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "no es un archivo"},
+#endif
         {"xls with broken FAT",
          [](const std::string& p) {
              std::string file = XlsFrom({{"x"}});

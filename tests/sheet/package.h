@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -84,10 +85,15 @@ inline Parts MakeXlsx(const XlsxParts& p) {
 // A temporary folder removed at the end of the test.
 class TempDir {
 public:
+    // create_directory is false for a folder that is there already: each test gets a new
+    // one (Windows has no mkdtemp).
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-sheet-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            path_ = std::filesystem::temp_directory_path() / ("velmora-sheet-" + std::to_string(random()));
+            if (std::filesystem::create_directory(path_)) return;
+        }
+        throw std::runtime_error("no temporary folder could be made");
     }
     ~TempDir() { std::filesystem::remove_all(path_); }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
