@@ -272,7 +272,11 @@ void PolicyLoad::writeDetail(const DetailRow& detail, const std::string& name, i
         if (!found) s.select.close();
     }
     if (!found) {
-        values.push_back({kind.keyColumn, std::int64_t{-1}});
+        // The key is drawn here, not by the table's trigger: a batch sends one table's rows
+        // together, and a trigger would then number two tables' rows in another order than
+        // sending each row by itself does.
+        if (!idBlocks_) idBlocks_.emplace(dm_);
+        values.push_back({kind.keyColumn, dm_.nextCatalogId(*transaction_)});
         bindPresent(s.insert, values);
         s.insert.queue(*transaction_);
         s.held.add(policyKey_, detail.target);

@@ -218,6 +218,7 @@ private:
     std::unique_ptr<db::Statement> lookup_;
     std::unique_ptr<TargetLookups> targets_;
     std::vector<std::unique_ptr<DetailStatements>> details_;  // in the order of description_.details
+    std::optional<IdBlocks> idBlocks_;  // the detail rows' keys, from the first detail row on
 };
 
 // Runs a policy load on the row loader with the settings of its tab.
