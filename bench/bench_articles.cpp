@@ -81,6 +81,18 @@ const std::string& workbook() {
 
 // ---- the same rows through the raw object API, with hand-made messages
 
+// The company attached through the client library alone, as SYSDBA in the ERP's character set.
+Firebird::IAttachment* attachRaw(Firebird::IMaster* master, Firebird::ThrowStatusWrapper& status, const fs::path& file) {
+    using namespace Firebird;
+    IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
+    dpb->insertString(&status, isc_dpb_lc_ctype, "ISO8859_1");
+    IAttachment* attachment = master->getDispatcher()->attachDatabase(&status, file.c_str(),
+                                                                      dpb->getBufferLength(&status), dpb->getBuffer(&status));
+    dpb->dispose();
+    return attachment;
+}
+
 namespace raw {
 
 using namespace Firebird;
@@ -153,11 +165,7 @@ void insertEverything(const fs::path& file) {
     IMaster* master = fb_get_master_interface();
     IStatus* st = master->getStatus();
     ThrowStatusWrapper status(st);
-    IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
-    dpb->insertString(&status, isc_dpb_lc_ctype, "ISO8859_1");
-    IAttachment* att = master->getDispatcher()->attachDatabase(&status, file.c_str(), dpb->getBufferLength(&status),
-                                                               dpb->getBuffer(&status));
+    IAttachment* att = attachRaw(master, status, file);
     ITransaction* tra = att->startTransaction(&status, 0, nullptr);
     {
         IStatement* gen = att->prepare(&status, tra, 0, "SELECT GEN_ID(ID_CATALOGOS, 1) FROM RDB$DATABASE", 3,
@@ -233,7 +241,6 @@ void insertEverything(const fs::path& file) {
     }
     tra->commit(&status);
     att->detach(&status);
-    dpb->dispose();
     st->dispose();
 }
 
@@ -351,11 +358,7 @@ void insertEverything(const fs::path& file, unsigned blockRows) {
     IMaster* master = fb_get_master_interface();
     IStatus* st = master->getStatus();
     ThrowStatusWrapper status(st);
-    IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
-    dpb->insertString(&status, isc_dpb_lc_ctype, "ISO8859_1");
-    IAttachment* att = master->getDispatcher()->attachDatabase(&status, file.c_str(), dpb->getBufferLength(&status),
-                                                               dpb->getBuffer(&status));
+    IAttachment* att = attachRaw(master, status, file);
     ITransaction* tra = att->startTransaction(&status, 0, nullptr);
     {
         IStatement* gen = att->prepare(&status, tra, 0, "SELECT GEN_ID(ID_CATALOGOS, 1000) FROM RDB$DATABASE", 3,
@@ -443,7 +446,6 @@ void insertEverything(const fs::path& file, unsigned blockRows) {
     }
     tra->commit(&status);
     att->detach(&status);
-    dpb->dispose();
     st->dispose();
 }
 
