@@ -74,6 +74,16 @@ std::vector<std::string> demoArticle(const char* key, const char* name, const ch
             list, minimum};
 }
 
+// Row 1 of a client workbook, A to AJ.
+std::vector<std::string> clientCaptions() {
+    return {"CLAVE", "CLAVE ALTERNA", "CLIENTE", "CONTACTO 1", "CONTACTO 2", "RFC", "LIMITE DE CREDITO",
+            "CONDICIONES DE PAGO", "TIPO DE CLIENTE", "ZONA DEL CLIENTE", "COBRADOR", "VENDEDOR", "COBRAR IMPUESTOS",
+            "SUJETO DE IEPS", "RETIENE IMPUESTOS", "CARGAR MORATORIOS", "EMITIR EDO. CUENTA",
+            "EMITIR CFDI RECIBO DE PAGO", "CALLE", "NO. EXTERIOR", "NO. INTERIOR", "COLONIA", "POBLACION",
+            "REFERENCIA", "CIUDAD", "ESTADO", "ESTADO ABREVIADO", "PAIS", "PAIS ABREVIADO", "CODIGO POSTAL",
+            "TELEFONO 1", "TELEFONO 2", "FAX", "E-MAIL", "TIPO DE PERSONA", "CLAVE DEL REGIMEN"};
+}
+
 // A client row, A to AJ: keys, name, RFC, credit, terms, the boxes, the main address in
 // the places the plan loaded first, a legal person's tax regime.
 std::vector<std::string> demoClient(const char* key, const char* name, const char* rfc, const char* street,
@@ -176,21 +186,11 @@ std::vector<fs::path> writeLoadExamples(const fs::path& folder) {
     book("impuestos.xlsx", {{"BEB-010", "Agua mineral 600 ml", "IEPS 8%", ""},
                             {"BEB-011", "Jugo de piña 1 L", "IEPS cuota por litro", "1"}});
     book("clientes.xlsx",
-         {{"CLAVE", "CLAVE ALTERNA", "CLIENTE", "CONTACTO 1", "CONTACTO 2", "RFC", "LIMITE DE CREDITO",
-           "CONDICIONES DE PAGO", "TIPO DE CLIENTE", "ZONA DEL CLIENTE", "COBRADOR", "VENDEDOR", "COBRAR IMPUESTOS",
-           "SUJETO DE IEPS", "RETIENE IMPUESTOS", "CARGAR MORATORIOS", "EMITIR EDO. CUENTA", "EMITIR CFDI RECIBO DE PAGO",
-           "CALLE", "NO. EXTERIOR", "NO. INTERIOR", "COLONIA", "POBLACION", "REFERENCIA", "CIUDAD", "ESTADO",
-           "ESTADO ABREVIADO", "PAIS", "PAIS ABREVIADO", "CODIGO POSTAL", "TELEFONO 1", "TELEFONO 2", "FAX", "E-MAIL",
-           "TIPO DE PERSONA", "CLAVE DEL REGIMEN"},
+         {clientCaptions(),
           demoClient("C-101", "Cafetería La Esquina", "CLE010101AB1", "Av. Juárez 100", "Monterrey", "Nuevo León"),
           demoClient("C-102", "Abarrotes Don Pepe", "ADP020202CD2", "Calle Hidalgo 25", "Guadalajara", "Jalisco")});
     sheet::TextTable updates = {
-        {"CLAVE", "CLAVE ALTERNA", "CLIENTE", "CONTACTO 1", "CONTACTO 2", "RFC", "LIMITE DE CREDITO",
-         "CONDICIONES DE PAGO", "TIPO DE CLIENTE", "ZONA DEL CLIENTE", "COBRADOR", "VENDEDOR", "COBRAR IMPUESTOS",
-         "SUJETO DE IEPS", "RETIENE IMPUESTOS", "CARGAR MORATORIOS", "EMITIR EDO. CUENTA", "EMITIR CFDI RECIBO DE PAGO",
-         "CALLE", "NO. EXTERIOR", "NO. INTERIOR", "COLONIA", "POBLACION", "REFERENCIA", "CIUDAD", "ESTADO",
-         "ESTADO ABREVIADO", "PAIS", "PAIS ABREVIADO", "CODIGO POSTAL", "TELEFONO 1", "TELEFONO 2", "FAX", "E-MAIL",
-         "TIPO DE PERSONA", "CLAVE DEL REGIMEN"},
+        clientCaptions(),
         demoClient("C0002", "ABARROTES DOÑA LUPITA", "ADL050505JK5", "Av. Vallarta 1500", "Zapopan", "Jalisco")};
     updates[1][6] = "35000";
     book("actualizar-clientes.xlsx", std::move(updates));
@@ -265,12 +265,7 @@ std::vector<fs::path> writeDemoPlan(const fs::path& folder) {
           demoArticle("AZU-1K", "Azúcar estándar 1 kg", "PIEZA", "ENDULZANTES", "ABARROTES", "32", "27"),
           demoArticle("TAZ-01", "Taza de cerámica", "PIEZA", "ACCESORIOS", "MENAJE", "60", "45")});
     book("clientes.xlsx",
-         {{"CLAVE", "CLAVE ALTERNA", "CLIENTE", "CONTACTO 1", "CONTACTO 2", "RFC", "LIMITE DE CREDITO",
-           "CONDICIONES DE PAGO", "TIPO DE CLIENTE", "ZONA DEL CLIENTE", "COBRADOR", "VENDEDOR", "COBRAR IMPUESTOS",
-           "SUJETO DE IEPS", "RETIENE IMPUESTOS", "CARGAR MORATORIOS", "EMITIR EDO. CUENTA", "EMITIR CFDI RECIBO DE PAGO",
-           "CALLE", "NO. EXTERIOR", "NO. INTERIOR", "COLONIA", "POBLACION", "REFERENCIA", "CIUDAD", "ESTADO",
-           "ESTADO ABREVIADO", "PAIS", "PAIS ABREVIADO", "CODIGO POSTAL", "TELEFONO 1", "TELEFONO 2", "FAX", "E-MAIL",
-           "TIPO DE PERSONA", "CLAVE DEL REGIMEN"},
+         {clientCaptions(),
           demoClient("C-001", "Cafetería La Esquina", "CLE010101AB1", "Av. Juárez 100", "Monterrey", "Nuevo León"),
           demoClient("C-002", "Abarrotes Don Pepe", "ADP020202CD2", "Calle Hidalgo 25", "Guadalajara", "Jalisco")});
     book("proveedores.xlsx",
