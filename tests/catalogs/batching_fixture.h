@@ -3,10 +3,13 @@
 #pragma once
 
 #include "tests/catalogs/article_load_fixture.h"
+#include "tests/support/batching_comparison.h"
+#include "tests/support/latency_proxy.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,20 +27,23 @@ protected:
         port.messages.clear();
     }
 
-    // The rows of a query, less the columns the server's clock fills (creation and change times).
-    Rows withoutClock(const std::string& sql) {
-        db::Transaction tr(dm.fdConexion);
-        tr.start();
-        db::Statement select(dm.fdConexion, sql);
-        select.open(tr);
-        Rows rows;
-        while (select.fetch()) {
-            rows.emplace_back();
-            for (std::size_t i = 0; i < select.columnCount(); ++i)
-                if (select.columnName(i).rfind("FECHA_HORA", 0) != 0)
-                    rows.back().push_back(select.isNull(i) ? "<null>" : select.asString(i));
-        }
-        return rows;
+    // The rows of a query, less the columns the clock fills (creation and change times).
+    Rows withoutClock(const std::string& sql) { return rowsWithoutClock(dm.fdConexion, sql); }
+
+    // The demo company reopened through a latency proxy (no added delay, counting round
+    // trips) in front of the private server; nothing when ./test.sh started no server.
+    std::unique_ptr<LatencyProxy> reopenThroughProxy() {
+        const char* server = std::getenv("VELMORA_TEST_FB_SERVER");
+        const char* password = std::getenv("VELMORA_TEST_FB_PASSWORD");
+        if (!server || !*server) return nullptr;
+        dm.disconnectCompany();
+        // The server runs as its own user: it must be able to open the file.
+        std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+        std::filesystem::permissions(folder / "DEMO.fdb", std::filesystem::perms::all);
+        auto proxy = std::make_unique<LatencyProxy>(serverPort(server), std::chrono::microseconds(0));
+        proxy->runInBackground();
+        dm.connectCompany({(folder / "DEMO.fdb").string(), "SYSDBA", password ? password : "", "0", proxy->address(), "0"});
+        return proxy;
     }
 
     // The first row that differs, rather than two whole tables.
@@ -55,30 +61,12 @@ protected:
     // same outcome, and the same rows in each table `tables` selects (none of them empty).
     void expectBatchesWriteAsRowByRow(const std::function<std::vector<std::string>()>& loads,
                                       const std::vector<std::string>& tables) {
-        dm.disconnectCompany();
-        const std::filesystem::path batched = folder / "LOTE.fdb";
-        std::filesystem::copy_file(folder / "DEMO.fdb", batched);
-        dm.connectCompany(localSettings(folder / "DEMO.fdb"));
-        auto written = [&] {
-            std::vector<Rows> all;
-            for (const std::string& sql : tables) all.push_back(withoutClock(sql));
-            return all;
-        };
-
-        setenv("VELMORA_LOTE", "0", 1);
-        const std::vector<std::string> rowByRow = loads();
-        const std::vector<Rows> rowByRowTables = written();
-
-        unsetenv("VELMORA_LOTE");
-        dm.connectCompany(localSettings(batched));
-        const std::vector<std::string> inBatches = loads();
-        const std::vector<Rows> batchedTables = written();
-
-        EXPECT_EQ(inBatches, rowByRow);
-        ASSERT_EQ(batchedTables.size(), rowByRowTables.size());
+        const ComparedRuns runs = compareBatching(dm, folder, loads, tables);
+        EXPECT_EQ(runs.batched, runs.rowByRow);
+        ASSERT_EQ(runs.batchedTables.size(), runs.rowByRowTables.size());
         for (std::size_t t = 0; t < tables.size(); ++t) {
-            expectSameRows(batchedTables[t], rowByRowTables[t], tables[t]);
-            EXPECT_FALSE(batchedTables[t].empty()) << tables[t];
+            expectSameRows(runs.batchedTables[t], runs.rowByRowTables[t], tables[t]);
+            EXPECT_FALSE(runs.batchedTables[t].empty()) << tables[t];
         }
     }
 };

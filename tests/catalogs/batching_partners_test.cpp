@@ -211,15 +211,9 @@ TEST_F(PartnerBatchingTest, BatchedPartnerAndCatalogLoadsWriteWhatRowByRowLoadsW
 // Through the private server, each of these loads asks few questions per row, counted by
 // the latency proxy (skipped when ./test.sh started no server).
 TEST_F(PartnerBatchingTest, PartnerAndCatalogRowsTakeFewRoundTripsThroughAServer) {
-    const char* server = std::getenv("VELMORA_TEST_FB_SERVER");
-    const char* password = std::getenv("VELMORA_TEST_FB_PASSWORD");
-    if (!server || !*server) GTEST_SKIP() << "no Firebird server was started for this run (VELMORA_TEST_FB_SERVER)";
-    dm.disconnectCompany();
-    std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
-    std::filesystem::permissions(folder / "DEMO.fdb", std::filesystem::perms::all);
-    test::LatencyProxy proxy(test::serverPort(server), std::chrono::microseconds(0));
-    proxy.runInBackground();
-    dm.connectCompany({(folder / "DEMO.fdb").string(), "SYSDBA", password ? password : "", "0", proxy.address(), "0"});
+    const std::unique_ptr<test::LatencyProxy> through = reopenThroughProxy();
+    if (!through) GTEST_SKIP() << "no Firebird server was started for this run (VELMORA_TEST_FB_SERVER)";
+    test::LatencyProxy& proxy = *through;
 
     struct Case {
         const char* load;

@@ -207,16 +207,9 @@ TEST_F(BatchingTest, ARefusedRowOfABatchIsNamed) {
 // Over a network the loads make few round trips: counted by the latency proxy in front
 // of the private server (skipped when ./test.sh started none).
 TEST_F(BatchingTest, ArticleRowsTakeFewRoundTripsThroughAServer) {
-    const char* server = std::getenv("VELMORA_TEST_FB_SERVER");
-    const char* password = std::getenv("VELMORA_TEST_FB_PASSWORD");
-    if (!server || !*server) GTEST_SKIP() << "no Firebird server was started for this run (VELMORA_TEST_FB_SERVER)";
-    dm.disconnectCompany();
-    // The server runs as its own user: it must be able to open the file.
-    std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
-    std::filesystem::permissions(folder / "DEMO.fdb", std::filesystem::perms::all);
-    test::LatencyProxy proxy(test::serverPort(server), std::chrono::microseconds(0));
-    proxy.runInBackground();
-    dm.connectCompany({(folder / "DEMO.fdb").string(), "SYSDBA", password ? password : "", "0", proxy.address(), "0"});
+    const std::unique_ptr<test::LatencyProxy> through = reopenThroughProxy();
+    if (!through) GTEST_SKIP() << "no Firebird server was started for this run (VELMORA_TEST_FB_SERVER)";
+    test::LatencyProxy& proxy = *through;
 
     Rows articles;
     for (int i = 0; i < 1000; ++i) articles.push_back(articleRow(i));
