@@ -84,6 +84,16 @@ std::vector<std::string> clientCaptions() {
             "TELEFONO 1", "TELEFONO 2", "FAX", "E-MAIL", "TIPO DE PERSONA", "CLAVE DEL REGIMEN"};
 }
 
+// Row 1 of a supplier workbook.
+std::vector<std::string> supplierCaptions() {
+    return {"PROVEEDOR", "CLAVE", "CLAVE ALTERNA", "CONTACTO 1", "CONTACTO 2", "RFC", "LIMITE DE CREDITO",
+            "ORDEN MINIMA", "MONEDA", "CONDICIONES DE PAGO", "TIPO DE PROVEEDOR", "CONCEPTO BANCARIO",
+            "CARGA IMPUESTOS", "SUJETO DE IEPS", "RETENER IMPUESTOS", "PROVEEDOR EXTRANJERO", "CALLE", "NO. EXTERIOR",
+            "NO. INTERIOR", "COLONIA", "POBLACION", "REFERENCIA", "CIUDAD", "ESTADO", "ESTADO ABREVIADO", "PAIS",
+            "PAIS ABREVIADO", "CODIGO POSTAL", "TELEFONO 1", "TELEFONO 2", "FAX", "E-MAIL", "ESTATUS",
+            "FECHA DE SUSPENSION", "CAUSA DE SUSPENSION"};
+}
+
 // A client row, A to AJ: keys, name, RFC, credit, terms, the boxes, the main address in
 // the places the plan loaded first, a legal person's tax regime.
 std::vector<std::string> demoClient(const char* key, const char* name, const char* rfc, const char* street,
@@ -195,12 +205,7 @@ std::vector<fs::path> writeLoadExamples(const fs::path& folder) {
     updates[1][6] = "35000";
     book("actualizar-clientes.xlsx", std::move(updates));
     book("proveedores.xlsx",
-         {{"PROVEEDOR", "CLAVE", "CLAVE ALTERNA", "CONTACTO 1", "CONTACTO 2", "RFC", "LIMITE DE CREDITO",
-           "ORDEN MINIMA", "MONEDA", "CONDICIONES DE PAGO", "TIPO DE PROVEEDOR", "CONCEPTO BANCARIO", "CARGA IMPUESTOS",
-           "SUJETO DE IEPS", "RETENER IMPUESTOS", "PROVEEDOR EXTRANJERO", "CALLE", "NO. EXTERIOR", "NO. INTERIOR",
-           "COLONIA", "POBLACION", "REFERENCIA", "CIUDAD", "ESTADO", "ESTADO ABREVIADO", "PAIS", "PAIS ABREVIADO",
-           "CODIGO POSTAL", "TELEFONO 1", "TELEFONO 2", "FAX", "E-MAIL", "ESTATUS", "FECHA DE SUSPENSION",
-           "CAUSA DE SUSPENSION"},
+         {supplierCaptions(),
           demoSupplier("Tostadores del Norte", "P-101", "TNO030303EF3", "Monterrey", "Nuevo León"),
           demoSupplier("Ingenio Azucarero de Occidente", "P-102", "IAO040404GH4", "Guadalajara", "Jalisco")});
     book("rfc-lco.xlsx", {{"RFC", "NOMBRE FISCAL", "CODIGO POSTAL", "ESTATUS"},
@@ -269,12 +274,7 @@ std::vector<fs::path> writeDemoPlan(const fs::path& folder) {
           demoClient("C-001", "Cafetería La Esquina", "CLE010101AB1", "Av. Juárez 100", "Monterrey", "Nuevo León"),
           demoClient("C-002", "Abarrotes Don Pepe", "ADP020202CD2", "Calle Hidalgo 25", "Guadalajara", "Jalisco")});
     book("proveedores.xlsx",
-         {{"PROVEEDOR", "CLAVE", "CLAVE ALTERNA", "CONTACTO 1", "CONTACTO 2", "RFC", "LIMITE DE CREDITO",
-           "ORDEN MINIMA", "MONEDA", "CONDICIONES DE PAGO", "TIPO DE PROVEEDOR", "CONCEPTO BANCARIO", "CARGA IMPUESTOS",
-           "SUJETO DE IEPS", "RETENER IMPUESTOS", "PROVEEDOR EXTRANJERO", "CALLE", "NO. EXTERIOR", "NO. INTERIOR",
-           "COLONIA", "POBLACION", "REFERENCIA", "CIUDAD", "ESTADO", "ESTADO ABREVIADO", "PAIS", "PAIS ABREVIADO",
-           "CODIGO POSTAL", "TELEFONO 1", "TELEFONO 2", "FAX", "E-MAIL", "ESTATUS", "FECHA DE SUSPENSION",
-           "CAUSA DE SUSPENSION"},
+         {supplierCaptions(),
           demoSupplier("Tostadores del Norte", "P-001", "TNO030303EF3", "Monterrey", "Nuevo León"),
           demoSupplier("Ingenio Azucarero de Occidente", "P-002", "IAO040404GH4", "Guadalajara", "Jalisco")});
     book("politica-articulos.xlsx", {{"L", "", "CAFE", "5"}, {"A", "TAZ-01", "Taza de cerámica", "10"}});
