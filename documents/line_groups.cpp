@@ -144,9 +144,7 @@ void LineGroup::row(int number, const std::function<void()>& handle) {
         handle();
     } catch (const db::RowFailure& e) {
         // A row queued outside the group (a header) refused: what waits is dropped with the run.
-        lines_.clear();
-        questions_ = 0;
-        release(e.row() > 0 ? e.row() : std::numeric_limits<int>::max());
+        dropLines(e.row() > 0 ? e.row() : std::numeric_limits<int>::max());
         throw;
     } catch (...) {
         // Line by line, the rows before this one were stored and logged before it failed.
@@ -175,19 +173,19 @@ void LineGroup::settle() {
         db::setCurrentRow(current);
         transaction_.attachment().flushQueued();
     } catch (const db::RowFailure& e) {
-        lines_.clear();
-        questions_ = 0;
-        release(e.row() > 0 ? e.row() : std::numeric_limits<int>::max());
+        dropLines(e.row() > 0 ? e.row() : std::numeric_limits<int>::max());
         throw;
     } catch (...) {
-        lines_.clear();
-        questions_ = 0;
-        release(std::numeric_limits<int>::max());
+        dropLines(std::numeric_limits<int>::max());
         throw;
     }
+    dropLines(std::numeric_limits<int>::max());
+}
+
+void LineGroup::dropLines(int beforeRow) {
     lines_.clear();
     questions_ = 0;
-    release(std::numeric_limits<int>::max());
+    release(beforeRow);
 }
 
 void LineGroup::storeLines() {

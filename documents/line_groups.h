@@ -104,6 +104,9 @@ private:
     };
     void storeLines();
     void release(int beforeRow);
+    // The waiting lines forgotten (stored, or gone with a failure), and the held log lines
+    // of the rows before `beforeRow` released.
+    void dropLines(int beforeRow);
 
     LoadLog& log_;
     db::Transaction& transaction_;
