@@ -10,6 +10,7 @@
 
 VELMORA_WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 dpkg-dev
+  make ccache  # ccache: the cross-build and its libraries compile through it, a later clone reuses them
 )
 # Debian source packages built here, in link order of nothing: each is a static library.
 VELMORA_WINDOWS_SOURCES=(expat libzip freexl libxlsxwriter libjpeg-turbo)
