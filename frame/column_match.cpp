@@ -195,6 +195,8 @@ ColumnLayout findColumns(const LoadTemplate& loadTemplate, const std::vector<std
             return layout;
         }
         const auto i = static_cast<std::size_t>(field - fields.begin());
+        chosen[i] = true;
+        if (trimmed(choice.source).empty()) continue;  // chosen to be read from no column
         const std::string sourceKey = captionKey(choice.source);
         std::vector<std::size_t> at;
         for (std::size_t c = 0; c < captions.size(); ++c)
@@ -216,7 +218,6 @@ ColumnLayout findColumns(const LoadTemplate& loadTemplate, const std::vector<std
             layout.failure = "No hay una columna " + choice.source + " en el libro";
             return layout;
         }
-        chosen[i] = true;
     }
 
     std::vector<std::size_t> unused;
@@ -262,7 +263,7 @@ ColumnLayout findColumns(const LoadTemplate& loadTemplate, const std::vector<std
             return layout;
         }
         // Without captions, a column not chosen stays at its letter.
-        if (found[i].empty() && captions.empty()) found[i] = {fields[i].letters};
+        if (found[i].empty() && captions.empty() && !chosen[i]) found[i] = {fields[i].letters};
         layout.sources[i] = found[i].empty() ? "" : found[i].front();
         if (!found[i].empty()) matched.push_back(fields[i].name + "=" + found[i].front());
         else if (fields[i].required) missing.push_back(fields[i].name);

@@ -28,7 +28,7 @@ class Spreadsheet;
 }
 
 // A column chosen by hand: the load's column (its name) and where it is in the
-// workbook (a caption of row 1 or column letters).
+// workbook (a caption of row 1 or column letters; blank: read from no column).
 struct ColumnChoice {
     std::string column;
     std::string source;

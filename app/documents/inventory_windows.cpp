@@ -1,6 +1,7 @@
 #include "app/documents/inventory_windows.h"
 
 #include "app/tabs/tab_parts.h"
+#include "frame/load_extras.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,7 +72,8 @@ InventoryDialog::InventoryDialog(AppContext& context, RunHost& host, QWidget* pa
     : QDialog(parent), context_(context), host_(host), port_(context.port) {}
 
 void InventoryDialog::build(documents::InventoryWindow& core, const char* caption, const char* conceptLabel,
-                            const char* loadButton, const std::vector<std::string>& labels) {
+                            const char* loadButton, const std::vector<std::string>& labels,
+                            const LoadTemplate& columnsTemplate) {
     core_ = &core;
     setWindowTitle(QString::fromUtf8(caption));
     setModal(true);
@@ -95,6 +97,9 @@ void InventoryDialog::build(documents::InventoryWindow& core, const char* captio
     pProgreso->hide();
     cheEncabezado = new QCheckBox("Contiene encabezados", this);
     cheEncabezado->setObjectName("cheEncabezado");
+    columns = new ColumnsChooser(port_, this);
+    btnColumnas = columns->addButton(columnsTemplate, [this] { return LoadRequest{edRuta->text().toStdString(), cheEncabezado->isChecked()}; },
+                                     "btnColumnas", this);
     mLog = logBox(core.mLog, "mLog", this);
     port_.setProgressBar(pProgreso);
 
@@ -118,7 +123,11 @@ void InventoryDialog::build(documents::InventoryWindow& core, const char* captio
         QLabel* fixed = note(QString::fromStdString(labels[i]), QString("lNota%1").arg(i), false, this);
         layout->addWidget(fixed);
     }
-    layout->addWidget(cheEncabezado);
+    auto* header = new QHBoxLayout;
+    header->addWidget(cheEncabezado);
+    header->addWidget(btnColumnas);
+    header->addStretch();
+    layout->addLayout(header);
     layout->addWidget(btnCargarArticulo, 0, Qt::AlignRight);
     layout->addWidget(pProgreso);
     layout->addWidget(label("Log", this));
@@ -140,7 +149,12 @@ void InventoryDialog::build(documents::InventoryWindow& core, const char* captio
     connect(dbAlmacen, &QComboBox::activated, this, [this](int index) { warehouseChosen(idAt(dbAlmacen, index)); });
     connect(btnCargarArticulo, &QPushButton::clicked, this, [this] {
         passControlsToCore();
-        host_.runExclusive([this] { load(); });
+        host_.runExclusive([this] {
+            LoadExtras extras;
+            extras.columns = columns->chosenFor(core_->edRuta);
+            ScopedLoadExtras scope(extras);
+            load();
+        });
         showCore();
     });
 }
@@ -188,7 +202,7 @@ TfrmDoctosEntradaInv::TfrmDoctosEntradaInv(AppContext& context, RunHost& host, Q
     : InventoryDialog(context, host, parent), core(context.dm, port_) {
     setObjectName("TfrmDoctosEntradaInv");
     build(core, documents::InventoryEntryWindow::kCaption, documents::InventoryEntryWindow::kConceptLabel,
-          documents::InventoryEntryWindow::kLoadButton, documents::kEntryLabels);
+          documents::InventoryEntryWindow::kLoadButton, documents::kEntryLabels, documents::kEntryColumns);
     setFixedSize(sizeHint().expandedTo(QSize(620, 560)));
 }
 
@@ -196,7 +210,7 @@ TfrmDoctosSalidaInv::TfrmDoctosSalidaInv(AppContext& context, RunHost& host, QWi
     : InventoryDialog(context, host, parent), core(context.dm, port_) {
     setObjectName("TfrmDoctosSalidaInv");
     build(core, documents::InventoryExitWindow::kCaption, documents::InventoryExitWindow::kConceptLabel,
-          documents::InventoryExitWindow::kLoadButton, documents::kExitLabels);
+          documents::InventoryExitWindow::kLoadButton, documents::kExitLabels, documents::kExitColumns);
     dbDestino = new QComboBox(this);
     dbDestino->setObjectName("dbDestino");
     dbDestino->setEnabled(false);

@@ -21,6 +21,8 @@ class QPushButton;
 
 namespace velmora {
 
+class ColumnsChooser;
+
 // A document window's port: its own progress bar; messages and file choices go on to
 // the desktop port. A run takes no other input, so pending events are not run.
 class DocumentWindowPort : public UserPort {
@@ -58,12 +60,15 @@ public:
     QProgressBar* pProgreso;
     QPlainTextEdit* mLog;
     QCheckBox* cheEncabezado;
+    QPushButton* btnColumnas;
+    ColumnsChooser* columns;
 
 protected:
     InventoryDialog(AppContext& context, RunHost& host, QWidget* parent);
     // Builds the controls over the core window; `labels` are the window's fixed texts.
+    // `columns`: what the window reads, for "Columnas…".
     void build(documents::InventoryWindow& core, const char* caption, const char* conceptLabel,
-               const char* loadButton, const std::vector<std::string>& labels);
+               const char* loadButton, const std::vector<std::string>& labels, const LoadTemplate& columns);
     void showEvent(QShowEvent* event) override;
     // The core's values shown in the controls (after a reset or a run).
     virtual void showCore();

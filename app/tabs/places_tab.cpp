@@ -21,14 +21,16 @@ namespace {
 // Rows every block's template list shows, so the three blocks keep their buttons on one line.
 constexpr int kTemplateRows = 4;
 
-// One of the blocks "País", "Estados", "Ciudades": the template and its two buttons.
+// One of the blocks "País", "Estados", "Ciudades": the template, its two buttons, its
+// template button and its "Columnas…" (each load has its own columns in the one workbook).
 QGroupBox* block(const QString& title, const LoadTemplate& columns, QPushButton* download,
-                 QPushButton* load, QToolButton* templateButton, QWidget* parent) {
+                 QPushButton* load, QToolButton* templateButton, QPushButton* columnsButton, QWidget* parent) {
     auto* box = new QGroupBox(title, parent);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(download);
     buttons->addWidget(load);
     buttons->addWidget(templateButton);
+    buttons->addWidget(columnsButton);
     auto* list = templateList(columns.lines, box);
     list->setFixedHeight(list->sizeHintForRow(0) * kTemplateRows + 2 * list->frameWidth() + 4);
     auto* layout = new QVBoxLayout(box);
@@ -63,12 +65,18 @@ PlacesTab::PlacesTab(AppContext& context, RunHost& host, QWidget* parent)
     auto templateButton = [this](const LoadTemplate& lines, const char* name) {
         return extras->addTemplateButton(lines, name, this);
     };
+    auto columnsButton = [this](const LoadTemplate& lines, const char* name) {
+        return extras->addColumnsButton(lines, [this] { return request(); }, this, name);
+    };
     blocks->addWidget(block("País", places::kCountryTemplate, btnDescargaPais, btnCargaPaises,
-                            templateButton(places::kCountryTemplate, "btnPlantillaPais"), this));
+                            templateButton(places::kCountryTemplate, "btnPlantillaPais"),
+                            columnsButton(places::kCountryTemplate, "btnColumnasPais"), this));
     blocks->addWidget(block("Estados", places::kStateTemplate, btnDescargaEdo, btnCargaEdo,
-                            templateButton(places::kStateTemplate, "btnPlantillaEdo"), this));
+                            templateButton(places::kStateTemplate, "btnPlantillaEdo"),
+                            columnsButton(places::kStateTemplate, "btnColumnasEdo"), this));
     blocks->addWidget(block("Ciudades", places::kCityTemplate, btnDescargaCD, btnCargaCD,
-                            templateButton(places::kCityTemplate, "btnPlantillaCD"), this));
+                            templateButton(places::kCityTemplate, "btnPlantillaCD"),
+                            columnsButton(places::kCityTemplate, "btnColumnasCD"), this));
     auto* boxes = new QHBoxLayout;
     boxes->addWidget(cheEncabezadoPEC);
     boxes->addWidget(extras->dryRunBox);
@@ -98,17 +106,19 @@ LoadRequest PlacesTab::request() const { return {edRutaPEC->text().toStdString()
 
 void PlacesTab::btnExaminaPECClick() { chooseWorkbook(context_.port, edRutaPEC); }
 
-void PlacesTab::runLoad(RunResult (*load)(Tdm&, UserPort&, LoadLog&, const LoadRequest&)) {
-    host_.runExclusive([this, load] {
-        extras->runLoad(edRutaPEC->text().toStdString(), [&] { load(context_.dm, context_.port, log_, request()); });
+void PlacesTab::runLoad(RunResult (*load)(Tdm&, UserPort&, LoadLog&, const LoadRequest&),
+                        const LoadTemplate& loadTemplate) {
+    host_.runExclusive([this, load, &loadTemplate] {
+        extras->runLoad(edRutaPEC->text().toStdString(), [&] { load(context_.dm, context_.port, log_, request()); },
+                        &loadTemplate);
     });
 }
 
-void PlacesTab::btnCargaPaisesClick() { runLoad(places::loadCountries); }
+void PlacesTab::btnCargaPaisesClick() { runLoad(places::loadCountries, places::kCountryTemplate); }
 
-void PlacesTab::btnCargaEdoClick() { runLoad(places::loadStates); }
+void PlacesTab::btnCargaEdoClick() { runLoad(places::loadStates, places::kStateTemplate); }
 
-void PlacesTab::btnCargaCDClick() { runLoad(places::loadCities); }
+void PlacesTab::btnCargaCDClick() { runLoad(places::loadCities, places::kCityTemplate); }
 
 void PlacesTab::btnDescargaPaisClick() {
     host_.runExclusive([this] { places::downloadCountries(context_.dm, context_.port); });

@@ -6,6 +6,7 @@
 #include "app/run_host.h"
 #include "frame/load_log.h"
 #include "frame/row_loader.h"
+#include "frame/template_workbook.h"
 
 #include <QWidget>
 
@@ -43,7 +44,7 @@ public:
 
 private:
     LoadRequest request() const;
-    void runLoad(RunResult (*load)(Tdm&, UserPort&, LoadLog&, const LoadRequest&));
+    void runLoad(RunResult (*load)(Tdm&, UserPort&, LoadLog&, const LoadRequest&), const LoadTemplate& loadTemplate);
 
     AppContext& context_;
     RunHost& host_;

@@ -102,7 +102,7 @@ void ExtraCheckBox::paintEvent(QPaintEvent*) {
 
 LoadExtrasControls::LoadExtrasControls(UserPort& port, const LoadTemplate* templateLines,
                                        bool offersDryRun, QWidget* parent)
-    : QObject(parent), port_(port) {
+    : QObject(parent), columns(new ColumnsChooser(port, parent)), port_(port) {
     if (templateLines) templateButton = addTemplateButton(*templateLines, "btnDescargarPlantilla", parent);
     dryRunBox = new ExtraCheckBox("Solo validar (no guardar)", "cheSoloValidar", parent);
     if (!offersDryRun) {
@@ -180,24 +180,29 @@ ColumnsDialog::ColumnsDialog(const LoadTemplate& loadTemplate, const std::vector
 
 std::vector<ColumnChoice> ColumnsDialog::choices() const {
     std::vector<ColumnChoice> out;
-    for (std::size_t i = 0; i < lists_.size(); ++i) {
-        const std::string letters = lists_[i]->currentData().toString().toStdString();
-        if (!letters.empty()) out.push_back({names_[i], letters});
-    }
+    // "(sin columna)" is a choice too: that column is read from none.
+    for (std::size_t i = 0; i < lists_.size(); ++i) out.push_back({names_[i], lists_[i]->currentData().toString().toStdString()});
     return out;
 }
 
-QPushButton* LoadExtrasControls::addColumnsButton(const LoadTemplate& templateLines,
-                                                  std::function<LoadRequest()> request, QWidget* parent) {
-    QPushButton* b = button(QString::fromUtf8("Columnas…"), "btnColumnas", parent);
+ColumnsChooser::ColumnsChooser(UserPort& port, QObject* parent) : QObject(parent), port_(port) {}
+
+QPushButton* ColumnsChooser::addButton(const LoadTemplate& templateLines, std::function<LoadRequest()> request,
+                                       const QString& objectName, QWidget* parent) {
+    QPushButton* b = button(QString::fromUtf8("Columnas…"), objectName, parent);
     b->setToolTip(QString::fromUtf8("Con la casilla de encabezados, las columnas se buscan por su encabezado; "
                                     "aquí se ve dónde se encontró cada una y se puede cambiar."));
     connect(b, &QPushButton::clicked, this,
-            [this, &templateLines, request = std::move(request)] { chooseColumns(templateLines, request()); });
+            [this, &templateLines, request = std::move(request)] { choose(templateLines, request()); });
     return b;
 }
 
-void LoadExtrasControls::chooseColumns(const LoadTemplate& templateLines, const LoadRequest& request) {
+std::vector<ColumnChoice> ColumnsChooser::chosenFor(const std::string& path, const LoadTemplate* templateLines) const {
+    if (path != path_ || (templateLines && templateLines != template_)) return {};
+    return chosen_;
+}
+
+void ColumnsChooser::choose(const LoadTemplate& templateLines, const LoadRequest& request) {
     std::vector<std::string> captions;
     try {
         sheet::Spreadsheet book;
@@ -207,17 +212,24 @@ void LoadExtrasControls::chooseColumns(const LoadTemplate& templateLines, const 
     } catch (const std::exception& e) {
         return showFailure(port_, e.what());
     }
-    ColumnsDialog dialog(templateLines, captions, request.header,
-                         chosenFor == request.path ? chosenColumns : std::vector<ColumnChoice>{},
+    ColumnsDialog dialog(templateLines, captions, request.header, chosenFor(request.path, &templateLines),
                          qobject_cast<QWidget*>(parent()));
     if (!showColumns(dialog)) return;
-    chosenColumns = dialog.choices();
-    chosenFor = request.path;
+    chosen_ = dialog.choices();
+    path_ = request.path;
+    template_ = &templateLines;
 }
 
-void LoadExtrasControls::runLoad(const std::string& inputPath, const std::function<void()>& load) {
+QPushButton* LoadExtrasControls::addColumnsButton(const LoadTemplate& templateLines,
+                                                  std::function<LoadRequest()> request, QWidget* parent,
+                                                  const QString& objectName) {
+    return columns->addButton(templateLines, std::move(request), objectName, parent);
+}
+
+void LoadExtrasControls::runLoad(const std::string& inputPath, const std::function<void()>& load,
+                                 const LoadTemplate* loadTemplate) {
     LoadExtras extras;
-    if (chosenFor == inputPath) extras.columns = chosenColumns;
+    extras.columns = columns->chosenFor(inputPath, loadTemplate);
     extras.dryRun = dryRunBox->isEnabled() && dryRunBox->isChecked();
     if (outcomeBox->isChecked()) extras.outcomePath = outcomePathBeside(inputPath);
     summary->clear();

@@ -86,6 +86,29 @@ private:
 // The letters of a template's columns that have a caption: the columns the dialog lists.
 std::vector<std::string> captionedColumns(const LoadTemplate& loadTemplate);
 
+// "Columnas…" beside a header box: the dialog over the workbook a request names. What is
+// chosen there goes with the next loads of that workbook by that template.
+class ColumnsChooser : public QObject {
+    Q_OBJECT
+public:
+    ColumnsChooser(UserPort& port, QObject* parent);
+    QPushButton* addButton(const LoadTemplate& templateLines, std::function<LoadRequest()> request,
+                           const QString& objectName, QWidget* parent);
+    // Opens the dialog over the request's workbook.
+    void choose(const LoadTemplate& templateLines, const LoadRequest& request);
+    // What was chosen for this workbook (and template, when one is named); empty: the
+    // captions or the letters decide.
+    std::vector<ColumnChoice> chosenFor(const std::string& path, const LoadTemplate* templateLines = nullptr) const;
+    // Shown instead of running (tests set it to drive the dialog): true accepts.
+    std::function<bool(ColumnsDialog&)> showColumns = [](ColumnsDialog& d) { return d.exec() == QDialog::Accepted; };
+
+private:
+    UserPort& port_;
+    std::vector<ColumnChoice> chosen_;
+    std::string path_;
+    const LoadTemplate* template_ = nullptr;
+};
+
 // What every loader tab adds to its own controls: "Descargar plantilla" beside
 // "Examinar", the boxes "Solo validar (no guardar)" and "Guardar resultado por fila", and
 // the summary line under the log. The tab places the widgets and runs its load through
@@ -100,19 +123,17 @@ public:
     // A "Descargar plantilla" button for one of the tab's templates.
     QToolButton* addTemplateButton(const LoadTemplate& templateLines, const QString& objectName,
                                    QWidget* parent);
-    // Runs `load` with the boxes' choices; the summary line shows how it went.
-    void runLoad(const std::string& inputPath, const std::function<void()>& load);
+    // Runs `load` with the boxes' choices; the summary line shows how it went. A tab with
+    // several templates names the one the load reads, so that columns chosen for another
+    // stay out of it.
+    void runLoad(const std::string& inputPath, const std::function<void()>& load,
+                 const LoadTemplate* loadTemplate = nullptr);
     // Asks where and writes the template workbook.
     void downloadTemplate(const LoadTemplate& templateLines);
-    // "Columnas…" beside the header box: the dialog over the workbook the request names.
+    // "Columnas…" beside the header box.
     QPushButton* addColumnsButton(const LoadTemplate& templateLines, std::function<LoadRequest()> request,
-                                  QWidget* parent);
-    // Opens the dialog; the columns chosen in it go with the next loads of that workbook.
-    void chooseColumns(const LoadTemplate& templateLines, const LoadRequest& request);
-    std::vector<ColumnChoice> chosenColumns;
-    std::string chosenFor;  // the workbook they were chosen for
-    // Shown instead of running (tests set it to drive the dialog): true accepts.
-    std::function<bool(ColumnsDialog&)> showColumns = [](ColumnsDialog& d) { return d.exec() == QDialog::Accepted; };
+                                  QWidget* parent, const QString& objectName = "btnColumnas");
+    ColumnsChooser* columns;
 
     QToolButton* templateButton = nullptr;
     ExtraCheckBox* dryRunBox;

@@ -16,7 +16,7 @@ namespace velmora::test {
 // one test's loads never show up in another's.
 inline std::filesystem::path makeDemoCompany(const TempFolder& templates) {
     const std::filesystem::path file = templates / "DEMO.fdb";
-    erp::createCompanyDatabase(file, {"demo_company"});
+    std::filesystem::copy_file(demoCompanyTemplate(), file);
     return file;
 }
 

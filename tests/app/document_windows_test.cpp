@@ -3,6 +3,7 @@
 // of message boxes.
 #include "app/documents/commercial_windows.h"
 #include "app/documents/inventory_windows.h"
+#include "app/tabs/tab_parts.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/scripted_port.h"
@@ -90,6 +91,37 @@ private slots:
         QVERIFY(texts.contains("Conceptos de Salida."));
         QVERIFY(texts.contains(QString::fromUtf8("Almacén Destino")));
         QVERIFY(!texts.contains("Solo se manejan juegos tipos almacenables"));
+    }
+
+    // "Columnas…" beside the header box shows where the captions put each column; what is
+    // chosen there goes with the window's import of that workbook.
+    void entryTakesTheColumnsChosenBesideTheHeaderBox() {
+        Window w(demoCompany_);
+        auto* entry = w.child<TfrmDoctosEntradaInv>("TfrmDoctosEntradaInv");
+        entry->show();
+        choose(entry->dbConcepto, "Compra");
+        choose(entry->dbAlmacen, QString::fromUtf8("Almacén Guadalajara"));
+        entry->edFolio->setText("COL1");
+        entry->edRuta->setText(QString::fromStdString(
+            w.workbook({{"Cantidad", "Nombre corto", "Notas", "Costo", "Aduana"}, {"4", "Cloro 950 ml", "x", "3", "no"}})));
+        entry->cheEncabezado->setChecked(true);
+        std::vector<QString> found;
+        entry->columns->showColumns = [&](ColumnsDialog& d) {
+            for (std::size_t i = 0; i < d.columnCount(); ++i) found.push_back(d.list(i)->currentData().toString());
+            d.list(1)->setCurrentIndex(d.list(1)->findData("B"));  // ARTICULO: "Nombre corto"
+            d.list(7)->setCurrentIndex(0);                         // ADUANA: "(sin columna)"
+            return true;
+        };
+        entry->btnColumnas->click();
+        // CLAVE, ARTICULO, UNIDADES, COSTO, TIPO SEGUIMIENTO, PEDIMENTO, FECHA, ADUANA
+        QCOMPARE(found, (std::vector<QString>{"", "", "A", "D", "", "", "", "E"}));
+        QTest::mouseClick(entry->btnCargarArticulo, Qt::LeftButton);
+        QCOMPARE(entry->mLog->toPlainText(),
+                 QString("COLUMNAS: ARTICULO=B, UNIDADES=A, COSTO=D\nCOLUMNA SIN USAR: Notas (C)\n"
+                         "COLUMNA SIN USAR: Aduana (E)\nTERMINADO"));
+        QCOMPARE(w.value("SELECT CAST(SUM(d.UNIDADES) AS INTEGER) FROM DOCTOS_IN_DET d "
+                         "JOIN DOCTOS_IN i ON i.DOCTO_IN_ID = d.DOCTO_IN_ID WHERE i.FOLIO STARTING WITH 'COL'"),
+                 std::string("4"));
     }
 
     void entryRunsFromItsControlsAndKeepsItsLog() {

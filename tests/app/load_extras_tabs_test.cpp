@@ -53,8 +53,9 @@ private slots:
         for (PolicyPage* page : pages) checkExtras(page, false);
         auto* places = w.window.findChild<PlacesTab*>();
         QVERIFY(places);
-        for (const char* name : {"btnPlantillaPais", "btnPlantillaEdo", "btnPlantillaCD"})
-            QVERIFY(places->findChild<QAbstractButton*>(name));
+        for (const char* name : {"btnPlantillaPais", "btnPlantillaEdo", "btnPlantillaCD", "btnColumnasPais",
+                                 "btnColumnasEdo", "btnColumnasCD"})
+            QVERIFY2(places->findChild<QAbstractButton*>(name), name);
         QVERIFY(places->extras->dryRunBox->isEnabled());
     }
 
@@ -94,7 +95,7 @@ private slots:
         lco->headerBox->setChecked(true);
         std::vector<QString> found;
         QString state;
-        lco->extras->showColumns = [&](ColumnsDialog& d) {
+        lco->extras->columns->showColumns = [&](ColumnsDialog& d) {
             for (std::size_t i = 0; i < d.columnCount(); ++i) found.push_back(d.list(i)->currentData().toString());
             state = d.state->text();
             d.list(3)->setCurrentIndex(d.list(3)->findData("D"));  // ESTATUS: "Situación"
@@ -112,6 +113,33 @@ private slots:
         QVERIFY2(stored == (test::Rows{{"COL010101AA1", "FISCAL COLUMNAS", "64000", "T"}}),
                  qPrintable(lco->logBox->toPlainText() + " | " +
                             QString::fromStdString(stored.empty() ? "" : stored[0][2] + "/" + stored[0][3])));
+    }
+
+    // The places tab reads three loads from one workbook: columns chosen for one go with
+    // that load only.
+    void placesColumnsGoWithTheLoadTheyWereChosenFor() {
+        test::DemoWindow w(demoCompany_);
+        auto* places = w.window.findChild<PlacesTab*>();
+        QVERIFY(places);
+        const fs::path file = w.folder / "lugares.xlsx";
+        test::writeWorkbook(file, {{"Abrev", "Notas", "Nombre del país"}, {"CLM", "x", "PAIS COLUMNAS"}});
+        places->edRutaPEC->setText(QString::fromStdString(file.string()));
+        places->cheEncabezadoPEC->setChecked(true);
+        places->extras->columns->showColumns = [](ColumnsDialog& d) {
+            d.list(0)->setCurrentIndex(d.list(0)->findData("C"));  // PAIS
+            d.list(1)->setCurrentIndex(d.list(1)->findData("A"));  // NOMBRE ABREVIADO
+            d.list(2)->setCurrentIndex(0);                         // CLAVE FISCAL: "(sin columna)"
+            return true;
+        };
+        places->findChild<QPushButton*>("btnColumnasPais")->click();
+        places->btnCargaPaises->click();
+        QVERIFY2(places->mLogPEC->toPlainText().startsWith("COLUMNAS: PAIS=C, NOMBRE ABREVIADO=A\nCOLUMNA SIN USAR: Notas (B)\n"),
+                 qPrintable(places->mLogPEC->toPlainText()));
+        QCOMPARE(test::queryRows(w.dm.fdConexion, "SELECT NOMBRE_ABREV, COALESCE(CLAVE_FISCAL, '') FROM PAISES "
+                                                  "WHERE NOMBRE = 'PAIS COLUMNAS'"),
+                 (test::Rows{{"CLM", ""}}));
+        places->btnCargaEdo->click();
+        QVERIFY2(!places->mLogPEC->toPlainText().contains("COLUMNAS"), qPrintable(places->mLogPEC->toPlainText()));
     }
 };
 

@@ -239,7 +239,7 @@ void shootColumnsDialog(TfrmVelmor& window, const fs::path& demo, Shoot& shoot) 
     if (!tab) return;
     tab->pathField->setText(QString::fromStdString((fs::path("demo-data") / "Libros" / file.filename()).string()));
     tab->headerBox->setChecked(true);
-    tab->extras->showColumns = [&shoot](ColumnsDialog& dialog) {
+    tab->extras->columns->showColumns = [&shoot](ColumnsDialog& dialog) {
         dialog.show();
         dialog.adjustSize();
         shoot(&dialog, "columnas.png");
