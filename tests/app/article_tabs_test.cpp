@@ -116,7 +116,7 @@ class ArticleTabsTest : public QObject {
                 buttons.insert(buttons.end(), t->downloadButtons.begin(), t->downloadButtons.end());
             }
             for (QPushButton* b : window.findChild<PlacesTab*>()->findChildren<QPushButton*>())
-                if (b->objectName() != "btnExaminaPEC") buttons.push_back(b);
+                if (b->objectName() != "btnExaminaPEC" && !b->objectName().startsWith("btnColumnas")) buttons.push_back(b);
             return buttons;
         }
         Rows download(QPushButton* button, const std::string& name) {
