@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <pty.h>
 #include <sys/wait.h>
@@ -40,8 +41,9 @@ inline std::string quoted(const std::string& arg) {
 }
 
 // Runs velmora-cli in `folder` with the password in VELMORA_CLAVE and no terminal.
-inline Result cli(const TempFolder& folder, const std::vector<std::string>& args, const std::string& password = "x") {
-    std::string command = "cd " + quoted(folder.path().string()) + " && VELMORA_CLAVE=" + quoted(password) + " " +
+inline Result cli(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                  const std::string& password = "x") {
+    std::string command = "cd " + quoted(folder.string()) + " && VELMORA_CLAVE=" + quoted(password) + " " +
                           quoted(VELMORA_CLI);
     for (const std::string& arg : args) command += " " + quoted(arg);
     command += " < /dev/null > out.txt 2> err.txt";
@@ -49,14 +51,36 @@ inline Result cli(const TempFolder& folder, const std::vector<std::string>& args
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(folder / "out.txt"), readAll(folder / "err.txt")};
 }
 
+inline Result cli(const TempFolder& folder, const std::vector<std::string>& args, const std::string& password = "x") {
+    return cli(folder.path(), args, password);
+}
+
+// Puts in `folder` a copy of the "datos" folder `velmora-cli demo datos` writes there,
+// made once per build of velmora-cli; its connection file names the copy's folder.
+inline void copyDemo(const std::filesystem::path& folder) {
+    const std::filesystem::path made = sharedTemplate(
+        "cli-demo",
+        [](const std::filesystem::path& at) {
+            std::filesystem::create_directories(at);
+            Result result = cli(at, {"demo", "datos"});
+            if (result.exit != 0) throw std::runtime_error("velmora-cli demo: " + result.err);
+        },
+        VELMORA_CLI);
+    std::filesystem::copy(made / "datos", folder / "datos", std::filesystem::copy_options::recursive);
+    const std::filesystem::path connections = folder / "datos" / "Microsip" / "ProgramData.xml";
+    std::string text = readAll(connections);
+    const std::string open = "<Directorio_de_datos>", close = "</Directorio_de_datos>";
+    const std::size_t from = text.find(open), to = text.find(close);
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << text;
+    text.replace(from + open.size(), to - from - open.size(), (folder / "datos").string() + "/");
+    std::ofstream(connections, std::ios::binary | std::ios::trunc) << text;
+}
+
 // A folder with the demo company made by velmora-cli in it, for tests that run commands
 // on that company and look at its tables afterwards.
 class DemoFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Result made = cli(demo, {"demo", "datos"});
-        ASSERT_EQ(made.exit, 0) << made.err;
-    }
+    void SetUp() override { copyDemo(demo.path()); }
     // Runs velmora-cli on the demo company's data folder.
     Result run(std::vector<std::string> args) {
         args.insert(args.begin(), {"--datos", (demo / "datos").string()});

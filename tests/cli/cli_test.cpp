@@ -21,8 +21,7 @@ class CliTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         demo = new test::TempFolder;
-        Result made = cli(*demo, {"demo", "datos"});
-        ASSERT_EQ(made.exit, 0) << made.err;
+        test::copyDemo(demo->path());
     }
     static void TearDownTestSuite() { delete demo; }
     std::string data() const { return (*demo / "datos").string(); }

@@ -23,8 +23,7 @@ class ExtrasCommandsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         demo = new test::TempFolder;
-        Result made = cli(*demo, {"demo", "datos"});
-        ASSERT_EQ(made.exit, 0) << made.err;
+        test::copyDemo(demo->path());
     }
     static void TearDownTestSuite() { delete demo; }
     Result run(std::vector<std::string> args) {

@@ -24,7 +24,7 @@ class TerminationTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         demo = new test::TempFolder;
-        ASSERT_EQ(cli(*demo, {"demo", "datos"}).exit, 0);
+        test::copyDemo(demo->path());
         // Every other row names a state that does not exist, so the log on stdout grows
         // from the first rows on; the others are new cities.
         test::Rows rows;

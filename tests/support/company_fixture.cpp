@@ -63,14 +63,8 @@ std::int64_t CompanyTest::count(const std::string& sql) { return std::stoll(quer
 namespace {
 
 std::filesystem::path demoCompanyCopy(const TempFolder& folder) {
-    static TempFolder templates;
-    static const std::filesystem::path original = [] {
-        std::filesystem::path file = templates / "demo.fdb";
-        erp::createCompanyDatabase(file, {"demo_company"});
-        return file;
-    }();
     std::filesystem::path copy = folder / "DEMO.fdb";
-    std::filesystem::copy_file(original, copy);
+    std::filesystem::copy_file(demoCompanyTemplate(), copy);
     return copy;
 }
 
