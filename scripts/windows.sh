@@ -210,8 +210,8 @@ velmora_windows_build() {
     -DCMAKE_TOOLCHAIN_FILE="$VELMORA_WIN_ROOT/scripts/mingw-w64-x86_64.cmake" \
     -DCMAKE_PREFIX_PATH="$VELMORA_WIN_BUILD/deps;$VELMORA_WIN_ICONV" \
     -DFIREBIRD_INCLUDE_DIR="$VELMORA_WIN_BUILD/firebird/include" -DVELMORA_WITHOUT_DESKTOP=ON \
-    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-    -DCMAKE_C_COMPILER_LAUNCHER=ccache >"$VELMORA_WIN_BUILD/configure.log" 2>&1 ||
+    -DCMAKE_CXX_COMPILER_LAUNCHER="$(velmora_ccache_launcher "$VELMORA_WIN_ROOT")" \
+    -DCMAKE_C_COMPILER_LAUNCHER="$(velmora_ccache_launcher "$VELMORA_WIN_ROOT")" >"$VELMORA_WIN_BUILD/configure.log" 2>&1 ||
     { tail -40 "$VELMORA_WIN_BUILD/configure.log" >&2; return 1; }
   ninja -C "$VELMORA_WIN_BUILD" -j2 "$@"
   echo "Windows build in $VELMORA_WIN_BUILD ($((SECONDS - start)) s)"
