@@ -128,6 +128,7 @@ void InventoryDialog::build(documents::InventoryWindow& core, const char* captio
     header->addWidget(btnColumnas);
     header->addStretch();
     layout->addLayout(header);
+    layout->addWidget(captionsNote(this));
     layout->addWidget(btnCargarArticulo, 0, Qt::AlignRight);
     layout->addWidget(pProgreso);
     layout->addWidget(label("Log", this));

@@ -31,12 +31,6 @@ namespace velmora {
 
 namespace {
 
-// Under the template list of a tab with a header box.
-const QString kCaptionsNote = QString::fromUtf8(
-    "Con la casilla de encabezados marcada, las columnas se buscan por su encabezado: en cualquier orden, "
-    "sin importar mayúsculas, acentos ni espacios, con columnas propias de más. \"Columnas…\" muestra cuáles "
-    "se encontraron.");
-
 // The column of options and run buttons beside the template list.
 constexpr int kOptionsWidth = 380;
 
@@ -111,7 +105,7 @@ QLayout* ArticleLoaderTab::templateColumn() {
     };
     addNotes(TabNote::AboveTemplate);
     column->addWidget(listedTemplate(description_.templateLines->lines, description_.templateList, this), 1);
-    if (description_.headerBox.objectName) column->addWidget(note(kCaptionsNote, "lColumnasPorEncabezado", false, this));
+    if (description_.headerBox.objectName) column->addWidget(captionsNote(this));
     addNotes(TabNote::BelowTemplate);
     return column;
 }

@@ -87,6 +87,7 @@ PlacesTab::PlacesTab(AppContext& context, RunHost& host, QWidget* parent)
     layout->addLayout(path);
     layout->addLayout(boxes);
     layout->addLayout(blocks);
+    layout->addWidget(captionsNote(this));
     layout->addWidget(new QLabel("Log", this));
     layout->addWidget(mLogPEC, 1);
     layout->addWidget(extras->summary);

@@ -68,6 +68,13 @@ QLabel* note(const QString& text, const QString& objectName, bool warning, QWidg
     return label;
 }
 
+QLabel* captionsNote(QWidget* parent) {
+    return note(QString::fromUtf8("Con la casilla de encabezados marcada, las columnas se buscan por su encabezado: "
+                                  "en cualquier orden, sin importar mayúsculas, acentos ni espacios, con columnas "
+                                  "propias de más. \"Columnas…\" muestra cuáles se encontraron."),
+                "lColumnasPorEncabezado", false, parent);
+}
+
 ExtraCheckBox::ExtraCheckBox(const QString& text, const QString& objectName, QWidget* parent)
     : QAbstractButton(parent) {
     setText(text);

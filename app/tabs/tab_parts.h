@@ -46,6 +46,9 @@ QPushButton* button(const QString& caption, const QString& objectName, QWidget* 
 // A fixed text that wraps; a warning shows in red.
 QLabel* note(const QString& text, const QString& objectName, bool warning, QWidget* parent);
 
+// Under the template list of a tab with a header box: columns are found by their captions.
+QLabel* captionsNote(QWidget* parent);
+
 // A check box drawn and used as any other, but of its own type: the extras below are the
 // same on every tab and stay apart from the boxes of the tab's own options, which the tab
 // and its callers find by type.

@@ -105,6 +105,7 @@ private slots:
         entry->edRuta->setText(QString::fromStdString(
             w.workbook({{"Cantidad", "Nombre corto", "Notas", "Costo", "Aduana"}, {"4", "Cloro 950 ml", "x", "3", "no"}})));
         entry->cheEncabezado->setChecked(true);
+        QVERIFY(entry->findChild<QLabel*>("lColumnasPorEncabezado"));
         std::vector<QString> found;
         entry->columns->showColumns = [&](ColumnsDialog& d) {
             for (std::size_t i = 0; i < d.columnCount(); ++i) found.push_back(d.list(i)->currentData().toString());

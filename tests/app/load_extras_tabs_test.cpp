@@ -56,6 +56,7 @@ private slots:
         for (const char* name : {"btnPlantillaPais", "btnPlantillaEdo", "btnPlantillaCD", "btnColumnasPais",
                                  "btnColumnasEdo", "btnColumnasCD"})
             QVERIFY2(places->findChild<QAbstractButton*>(name), name);
+        QVERIFY(places->findChild<QLabel*>("lColumnasPorEncabezado"));
         QVERIFY(places->extras->dryRunBox->isEnabled());
     }
 

@@ -3,6 +3,7 @@
 #include "data/tdm.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ TEST_F(ArticleMasterCommandsTest, TheLogReachesAPipeWhileTheRunIsStillGoing) {
         dup2(out[1], 1);
         dup2(open("/dev/null", O_WRONLY), 2);
         setenv("VELMORA_CLAVE", "x", 1);
-        execl(VELMORA_CLI, VELMORA_CLI, "--datos", data.c_str(), "cargar", "articulos", workbook.c_str(),
+        execl(test::paths::cli, test::paths::cli, "--datos", data.c_str(), "cargar", "articulos", workbook.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }

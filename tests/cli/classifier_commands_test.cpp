@@ -3,6 +3,7 @@
 #include "data/tdm.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ TEST_F(ClassifierCommandsTest, LabelsTakeTheirBoxes) {
 }
 
 TEST_F(ClassifierCommandsTest, AFailedLabelRunExitsWithOneAndSavesItsLog) {
-    const std::filesystem::path saved = std::filesystem::path(VELMORA_CLI).parent_path() / "LOG_ASIG_ETIQUETA_ART.TXT";
+    const std::filesystem::path saved = std::filesystem::path(test::paths::cli).parent_path() / "LOG_ASIG_ETIQUETA_ART.TXT";
     std::filesystem::remove(saved);
     Result failed = run({"cargar", "etiquetas", "no-existe.xlsx"});
     EXPECT_EQ(failed.exit, 1);

@@ -4,6 +4,7 @@
 #include "data/tdm.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/testdb.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ inline std::string quoted(const std::string& arg) {
 inline Result cli(const std::filesystem::path& folder, const std::vector<std::string>& args,
                   const std::string& password = "x") {
     std::string command = "cd " + quoted(folder.string()) + " && VELMORA_CLAVE=" + quoted(password) + " " +
-                          quoted(VELMORA_CLI);
+                          quoted(test::paths::cli);
     for (const std::string& arg : args) command += " " + quoted(arg);
     command += " < /dev/null > out.txt 2> err.txt";
     int status = std::system(command.c_str());
@@ -65,7 +66,7 @@ inline void copyDemo(const std::filesystem::path& folder) {
             Result result = cli(at, {"demo", "datos"});
             if (result.exit != 0) throw std::runtime_error("velmora-cli demo: " + result.err);
         },
-        VELMORA_CLI);
+        test::paths::cli);
     std::filesystem::copy(made / "datos", folder / "datos", std::filesystem::copy_options::recursive);
     const std::filesystem::path connections = folder / "datos" / "Microsip" / "ProgramData.xml";
     std::string text = readAll(connections);
@@ -100,7 +101,7 @@ protected:
 // as `out`; `pressed` tells whether the moment came.
 inline Result runInterrupted(const std::filesystem::path& folder, std::vector<std::string> args,
                              const std::function<bool(const std::string& screen)>& pressWhen, bool& pressed) {
-    args.insert(args.begin(), VELMORA_CLI);
+    args.insert(args.begin(), test::paths::cli);
     int terminal = -1;
     const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
     if (child == 0) {
@@ -109,7 +110,7 @@ inline Result runInterrupted(const std::filesystem::path& folder, std::vector<st
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(VELMORA_CLI, argv.data());
+        execv(test::paths::cli, argv.data());
         _exit(127);
     }
     std::string screen;

@@ -4,6 +4,7 @@
 #include "tests/cli/cli_runner.h"
 #include "sheet/values.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ TEST_F(DocumentCommandsTest, HelpListsTheWindowsOptions) {
 
 // The log file the window wrote beside velmora-cli, back as the terminal printed it.
 std::string savedLog(const char* name) {
-    std::string text = test::readAll(std::filesystem::path(VELMORA_CLI).parent_path() / name);
+    std::string text = test::readAll(std::filesystem::path(test::paths::cli).parent_path() / name);
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];

@@ -3,6 +3,7 @@
 #include "data/tdm.h"
 #include "tests/catalogs/partner_fixture.h"
 #include "tests/cli/cli_runner.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using test::clientRow;
 using test::Result;
 using test::Rows;
 
-const std::filesystem::path kProgramFolder = std::filesystem::path(VELMORA_CLI).parent_path();
+const std::filesystem::path kProgramFolder = std::filesystem::path(test::paths::cli).parent_path();
 
 class PartnerCommandsTest : public test::DemoFolderTest {
 protected:

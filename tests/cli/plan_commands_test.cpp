@@ -3,6 +3,7 @@
 // validation that leaves the company as it was, and a plan made for a folder.
 #include "tests/catalogs/partner_fixture.h"
 #include "tests/cli/cli_runner.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using test::cli;
 using test::Result;
 using test::Rows;
 
-const fs::path kProgramFolder = fs::path(VELMORA_CLI).parent_path();
+const fs::path kProgramFolder = fs::path(test::paths::cli).parent_path();
 
 // The report file a run names on stderr ("Informe del plan: RUTA"), taken against `folder`.
 fs::path reportOf(const test::TempFolder& folder, const std::string& err) {

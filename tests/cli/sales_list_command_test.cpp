@@ -3,6 +3,7 @@
 #include "data/tdm.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using test::Rows;
 
 // The log file the window wrote beside velmora-cli, back as the terminal printed it.
 std::string savedLog() {
-    std::string text = test::readAll(std::filesystem::path(VELMORA_CLI).parent_path() / "LOG_DOCTO_LST_VENTA.TXT");
+    std::string text = test::readAll(std::filesystem::path(test::paths::cli).parent_path() / "LOG_DOCTO_LST_VENTA.TXT");
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];

@@ -2,6 +2,7 @@
 // and velmora-cli ends within seconds with exit code 3; embedded and through a server.
 #include "tests/cli/cli_runner.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ protected:
 
     // velmora-cli started in the background, its output in out.txt and err.txt; its pid.
     pid_t start(const std::vector<std::string>& connection, const std::string& password) {
-        std::vector<std::string> args{VELMORA_CLI};
+        std::vector<std::string> args{test::paths::cli};
         args.insert(args.end(), connection.begin(), connection.end());
         args.insert(args.end(), {"cargar", "ciudades", "ciudades.xlsx"});
         fs::remove(*demo / "out.txt");
@@ -120,7 +121,7 @@ TEST_F(TerminationTest, TheDesktopProgramEndsOnSigterm) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("VELMORA_PROGRAMDATA", (demo->path() / "datos").c_str(), 1);
         dup2(open("/dev/null", O_WRONLY), 2);
-        execl(VELMORA_APP, VELMORA_APP, static_cast<char*>(nullptr));
+        execl(test::paths::app, test::paths::app, static_cast<char*>(nullptr));
         _exit(127);
     }
     std::this_thread::sleep_for(2s);

@@ -2,6 +2,7 @@
 // velmora-cli line of its bash examples runs as written against a fresh demo folder.
 #include "erp/demo.h"
 #include "tests/support/testdb.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ using namespace velmora;
 
 namespace {
 
-const fs::path kGuide = fs::path(VELMORA_SOURCE_DIR) / "docs" / "guia";
+const fs::path kGuide = fs::path(test::paths::source) / "docs" / "guia";
 
 std::vector<fs::path> guidePages() {
     std::vector<fs::path> pages;
@@ -61,7 +62,7 @@ struct Outcome {
 
 // Runs one example in `folder` through the shell, as a user would type it.
 Outcome run(const std::string& line, const fs::path& folder) {
-    const std::string command = "cd '" + folder.string() + "' && PATH='" + VELMORA_CLI_DIR +
+    const std::string command = "cd '" + folder.string() + "' && PATH='" + test::paths::cliFolder +
                                 "':\"$PATH\" VELMORA_CLAVE=masterkey VELMORA_PROGRAMDATA='" +
                                 (folder / "demo-data").string() + "' timeout 120 sh -c '" + line +
                                 "' </dev/null 2>&1";

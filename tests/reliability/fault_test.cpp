@@ -5,6 +5,7 @@
 #include "data/tdm.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ bool alive(pid_t pid) {
 class OwnServer {
 public:
     OwnServer() {
-        const std::string command = "bash '" VELMORA_SOURCE_DIR "/scripts/fbserver.sh' start 2>/dev/null";
+        const std::string command = std::string("bash '") + test::paths::source + "/scripts/fbserver.sh' start 2>/dev/null";
         FILE* out = popen(command.c_str(), "r");
         if (!out) return;
         char line[1024] = {};
@@ -92,7 +93,7 @@ public:
     Cli(const fs::path& folder, const std::vector<std::string>& args, const std::string& password,
         const std::string& name, const std::vector<std::pair<std::string, std::string>>& environment = {})
         : out_(folder / (name + ".out")), err_(folder / (name + ".err")) {
-        std::vector<std::string> argv{"/usr/bin/stdbuf", "-oL", VELMORA_CLI};
+        std::vector<std::string> argv{"/usr/bin/stdbuf", "-oL", test::paths::cli};
         argv.insert(argv.end(), args.begin(), args.end());
         pid_ = fork();
         if (pid_ == 0) {
@@ -329,7 +330,7 @@ TEST_F(FaultTest, TheTcpIpPasswordIsInNoFileTheProgramWrote) {
     EXPECT_TRUE(fs::exists(work / "ciudades-descargadas.xlsx"));
     EXPECT_EQ(filesHolding(work.path(), server->password), std::vector<std::string>{});
     // What the runs left in the program folder.
-    for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_CLI).parent_path()))
+    for (const auto& entry : fs::directory_iterator(fs::path(test::paths::cli).parent_path()))
         if (entry.is_regular_file() && entry.last_write_time() >= start)
             EXPECT_EQ(readAll(entry.path()).find(server->password), std::string::npos) << entry.path();
 }
@@ -348,7 +349,7 @@ TEST_F(FaultTest, TheVirtualisedPasswordIsInNoTraceFile) {
         setenv("VELMORA_VIRTUAL_TEMP", host.path().c_str(), 1);
         dup2(open("/dev/null", O_WRONLY), 1);
         dup2(open("/dev/null", O_WRONLY), 2);
-        execl(VELMORA_APP, VELMORA_APP, static_cast<char*>(nullptr));
+        execl(test::paths::app, test::paths::app, static_cast<char*>(nullptr));
         _exit(127);
     }
     auto traceWritten = [&] {
@@ -386,7 +387,7 @@ TEST_F(FaultTest, TheDesktopWithACompanyOpenEndsOnSigtermAndLeavesItsDatabaseVal
         setenv("VELMORA_VIRTUAL_TEMP", demo.path().c_str(), 1);
         dup2(out[1], 1);
         dup2(open("/dev/null", O_WRONLY), 2);
-        execl(VELMORA_DESKTOP_DRIVER, VELMORA_DESKTOP_DRIVER, static_cast<char*>(nullptr));
+        execl(test::paths::desktopDriver, test::paths::desktopDriver, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);

@@ -6,6 +6,7 @@
 #include "cli/leer.h"
 #include "package.h"
 #include "sheet/spreadsheet.h"
+#include "tests/support/build_paths.h"
 
 using namespace velmora::sheet;
 using namespace velmora::sheet::test;
@@ -16,7 +17,7 @@ TEST(LeerCommand, PrintsTheRegionAsTheLoadersSeeIt) {
     if (Regional::current().decimal != '.' || Regional::current().shortDate != "dd/MM/yyyy")
         GTEST_SKIP() << "needs the default regional settings";
     std::ostringstream out, err;
-    EXPECT_EQ(velmora::cli::runLeer(std::string(VELMORA_FIXTURES) + "/sample.xlsx", out, err), 0);
+    EXPECT_EQ(velmora::cli::runLeer(std::string(velmora::test::paths::fixtures) + "/sample.xlsx", out, err), 0);
     EXPECT_EQ(out.str(),
               "4\n"
               "Clave\tNombre\tPrecio\tFecha\tActivo\tDoble\tTexto\tError\n"

@@ -10,6 +10,7 @@
 #include "sheet/cfb.h"
 #include "sheet/error.h"
 #include "sheet/spreadsheet.h"
+#include "tests/support/build_paths.h"
 
 using namespace velmora::sheet;
 using namespace velmora::sheet::test;
@@ -19,7 +20,7 @@ namespace {
 const Regional kPoint = Regional::from(".", "dd/MM/yyyy");
 const Regional kComma = Regional::from(",", "dd/MM/yyyy");
 
-std::string Fixture(const std::string& name) { return std::string(VELMORA_FIXTURES) + "/" + name; }
+std::string Fixture(const std::string& name) { return std::string(velmora::test::paths::fixtures) + "/" + name; }
 
 struct Expect {
     const char* column;

@@ -11,13 +11,14 @@
 #include "package.h"
 #include "sheet/error.h"
 #include "sheet/xlsx_internal.h"
+#include "tests/support/build_paths.h"
 
 using namespace velmora::sheet;
 using namespace velmora::sheet::test;
 
 namespace {
 
-std::string Fixture(const std::string& name) { return std::string(VELMORA_FIXTURES) + "/" + name; }
+std::string Fixture(const std::string& name) { return std::string(velmora::test::paths::fixtures) + "/" + name; }
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

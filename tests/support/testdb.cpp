@@ -1,6 +1,7 @@
 #include "tests/support/testdb.h"
 
 #include "erp/creator.h"
+#include "tests/support/build_paths.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -47,12 +48,11 @@ std::string stamp(const fs::path& file) {
 // This program's folder of shared templates; made on first use, and the folders of its
 // earlier builds removed.
 std::optional<fs::path> sharedFolder() {
-#ifdef VELMORA_TEST_TEMPLATES
     static const std::optional<fs::path> folder = []() -> std::optional<fs::path> {
         std::error_code ec;
         const fs::path self = fs::read_symlink("/proc/self/exe", ec);
         if (ec) return std::nullopt;
-        const fs::path root = VELMORA_TEST_TEMPLATES;
+        const fs::path root = paths::testTemplates;
         const std::string prefix = self.filename().string() + "-";
         const fs::path folder = root / (prefix + stamp(self));
         if (fs::exists(folder)) return folder;
@@ -64,9 +64,6 @@ std::optional<fs::path> sharedFolder() {
         return folder;
     }();
     return folder;
-#else
-    return std::nullopt;
-#endif
 }
 
 // Held while one process makes a template; the others wait for it.
