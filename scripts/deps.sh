@@ -2,7 +2,7 @@
 # Sourced by run.sh and test.sh.
 
 VELMORA_PACKAGES=(
-  cmake ninja-build g++ pkg-config ccache
+  cmake ninja-build g++ pkg-config ccache mold
   libgtest-dev libbenchmark-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
   libzip-dev libexpat1-dev libfreexl-dev libxlsxwriter-dev zlib1g-dev
