@@ -90,8 +90,8 @@ fbserver_proxy_start() {
 
 fbserver_proxy_stop() {
   if [ -n "$FBPROXY_PID" ]; then
-    kill "$FBPROXY_PID" 2>/dev/null
-    wait "$FBPROXY_PID" 2>/dev/null
+    kill "$FBPROXY_PID" 2>/dev/null || true
+    wait "$FBPROXY_PID" 2>/dev/null || true
     FBPROXY_PID=""
   fi
   unset VELMORA_TEST_FB_PROXY
@@ -111,7 +111,9 @@ fbserver_running() {
 fbserver_stop() {
   fbserver_proxy_stop
   if [ -n "$FBSERVER_PID" ]; then
-    kill "$FBSERVER_PID" 2>/dev/null
+    # Callers run with set -e (test.sh): a server gone already, or one that ends with a
+    # status of its own, must not end the caller here.
+    kill "$FBSERVER_PID" 2>/dev/null || true
     local i
     for i in $(seq 1 100); do
       fbserver_running "$FBSERVER_PID" || break
@@ -119,9 +121,9 @@ fbserver_stop() {
     done
     if fbserver_running "$FBSERVER_PID"; then
       echo "fbserver: the Firebird server ignored SIGTERM for 10 s; killing it" >&2
-      kill -KILL "$FBSERVER_PID" 2>/dev/null
+      kill -KILL "$FBSERVER_PID" 2>/dev/null || true
     fi
-    wait "$FBSERVER_PID" 2>/dev/null
+    wait "$FBSERVER_PID" 2>/dev/null || true
     FBSERVER_PID=""
   fi
   if [ -n "$FBSERVER_ROOT" ]; then

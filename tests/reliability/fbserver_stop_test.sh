@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # fbserver_stop ends a server that ignores SIGTERM (with SIGKILL) and removes its folder.
 # The stand-in is a process of this shell that ignores SIGTERM, as a stuck server would.
-set -u
+# Run with set -e, as test.sh calls it: the killed server's status must not end the caller.
+set -eu
 . "$(dirname "$0")/../../scripts/fbserver.sh"
 
 FBSERVER_ROOT=$(mktemp -d /tmp/velmora-fbserver-XXXXXX)
