@@ -4,6 +4,7 @@
 #include "catalogs/partners/places.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,11 +27,13 @@ constexpr int kTemplateRows = 4;
 QGroupBox* block(const QString& title, const LoadTemplate& columns, QPushButton* download,
                  QPushButton* load, QToolButton* templateButton, QPushButton* columnsButton, QWidget* parent) {
     auto* box = new QGroupBox(title, parent);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(download);
-    buttons->addWidget(load);
-    buttons->addWidget(templateButton);
-    buttons->addWidget(columnsButton);
+    // Two rows, so that the three blocks fit side by side in the window.
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(download, 0, 0);
+    buttons->addWidget(load, 0, 1);
+    buttons->addWidget(templateButton, 1, 0);
+    buttons->addWidget(columnsButton, 1, 1);
+    templateButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* list = templateList(columns.lines, box);
     list->setFixedHeight(list->sizeHintForRow(0) * kTemplateRows + 2 * list->frameWidth() + 4);
     auto* layout = new QVBoxLayout(box);
