@@ -57,8 +57,10 @@ std::optional<fs::path> sharedFolder() {
         const fs::path folder = root / (prefix + stamp(self));
         if (fs::exists(folder)) return folder;
         fs::create_directories(root, ec);
+        // Another process of this program may have made the folder meanwhile: only the others go.
         for (const auto& entry : fs::directory_iterator(root, ec))
-            if (entry.path().filename().string().rfind(prefix, 0) == 0) fs::remove_all(entry.path(), ec);
+            if (entry.path() != folder && entry.path().filename().string().rfind(prefix, 0) == 0)
+                fs::remove_all(entry.path(), ec);
         fs::create_directories(folder, ec);
         if (ec) return std::nullopt;
         return folder;
