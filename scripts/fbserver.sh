@@ -106,21 +106,23 @@ fbserver_running() {
   [ "${stat:0:1}" != Z ]
 }
 
-# A server that ignores SIGTERM gets SIGKILL after 10 s: its files are scratch, and the
-# EXIT trap of test.sh must not hold a CI run until its time limit.
+# A server that ignores SIGTERM gets SIGKILL after 10 s ($FBSERVER_STOP_GRACE seconds when
+# set): its files are scratch, and the EXIT trap of test.sh must not hold a CI run until
+# its time limit.
 fbserver_stop() {
+  local grace=${FBSERVER_STOP_GRACE:-10}
   fbserver_proxy_stop
   if [ -n "$FBSERVER_PID" ]; then
     # Callers run with set -e (test.sh): a server gone already, or one that ends with a
     # status of its own, must not end the caller here.
     kill "$FBSERVER_PID" 2>/dev/null || true
     local i
-    for i in $(seq 1 100); do
+    for i in $(seq 1 $((grace * 10))); do
       fbserver_running "$FBSERVER_PID" || break
       sleep 0.1
     done
     if fbserver_running "$FBSERVER_PID"; then
-      echo "fbserver: the Firebird server ignored SIGTERM for 10 s; killing it" >&2
+      echo "fbserver: the Firebird server ignored SIGTERM for $grace s; killing it" >&2
       kill -KILL "$FBSERVER_PID" 2>/dev/null || true
     fi
     wait "$FBSERVER_PID" 2>/dev/null || true

@@ -16,7 +16,7 @@ trap - TERM
 pid=$FBSERVER_PID
 export VELMORA_TEST_FB_SERVER=127.0.0.1/1 VELMORA_TEST_FB_PASSWORD=x
 
-fbserver_stop 2> stop.err
+FBSERVER_STOP_GRACE=1 fbserver_stop 2> stop.err
 status=0
 if fbserver_running "$pid"; then echo "the stand-in still runs"; kill -KILL "$pid"; status=1; fi
 [ -e "$root" ] && { echo "the server folder is still there: $root"; rm -rf "$root"; status=1; }
