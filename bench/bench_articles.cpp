@@ -93,6 +93,36 @@ Firebird::IAttachment* attachRaw(Firebird::IMaster* master, Firebird::ThrowStatu
     return attachment;
 }
 
+// The inserts both yardsticks send, row by row and in blocks: the same rows either way.
+const char* const kGroupSql =
+    "INSERT INTO GRUPOS_LINEAS (GRUPO_LINEA_ID, NOMBRE, APLICAR_FACTOR_VENTA, FACTOR_VENTA, OCULTO) "
+    "VALUES (?, ?, 'N', 0, 'N')";
+const char* const kLineSql =
+    "INSERT INTO LINEAS_ARTICULOS (LINEA_ARTICULO_ID, NOMBRE, APLICAR_FACTOR_VENTA, OCULTO, "
+    "FACTOR_VENTA, GRUPO_LINEA_ID) VALUES (?, ?, 'N', 'N', 0, ?)";
+const char* const kArticleSql =
+    "INSERT INTO ARTICULOS (ARTICULO_ID, NOMBRE, ES_ALMACENABLE, ES_JUEGO, ESTATUS, FECHA_SUSP, "
+    "CAUSA_SUSP, LINEA_ARTICULO_ID, UNIDAD_VENTA, UNIDAD_COMPRA, CONTENIDO_UNIDAD_COMPRA, "
+    "PESO_UNITARIO, ES_PESO_VARIABLE, SEGUIMIENTO, DIAS_GARANTIA, ES_IMPORTADO, "
+    "ES_SIEMPRE_IMPORTADO, PCTJE_ARANCEL, ES_PRECIO_VARIABLE, APLICAR_FACTOR_VENTA, FACTOR_VENTA, "
+    "RED_PRECIO_CON_IMPTO, FACTOR_RED_PRECIO_CON_IMPTO) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char* const kKeySql =
+    "INSERT INTO CLAVES_ARTICULOS (CLAVE_ARTICULO_ID, CLAVE_ARTICULO, ARTICULO_ID, ROL_CLAVE_ART_ID, "
+    "CONTENIDO_EMPAQUE) VALUES (?, ?, ?, ?, 1)";
+const char* const kTaxSql =
+    "INSERT INTO IMPUESTOS_ARTICULOS (IMPUESTO_ART_ID, ARTICULO_ID, IMPUESTO_ID, UNIDADES_IMPUESTO, "
+    "TIPO_SELECCION) VALUES (?, ?, ?, 0, 'T')";
+const char* const kPriceSql =
+    "INSERT INTO PRECIOS_ARTICULOS (PRECIO_ARTICULO_ID, ARTICULO_ID, PRECIO_EMPRESA_ID, PRECIO, "
+    "MONEDA_ID, MARGEN, MARKUP) VALUES (?, ?, ?, ?, ?, ?, ?)";
+const char* const kLevelSql =
+    "INSERT INTO NIVELES_ARTICULOS (NIVEL_ART_ID, ARTICULO_ID, ALMACEN_ID, LOCALIZACION, "
+    "INVENTARIO_MAXIMO, PUNTO_REORDEN, INVENTARIO_MINIMO) VALUES (?, ?, 19, ?, ?, ?, ?)";
+const char* const kSatSql =
+    "INSERT INTO DATOS_ADICIONALES (DATOS_ADICIONALES_ID, NOM_TABLA, ELEM_ID, TIPO_REG, CLAVE, DATOS) "
+    "VALUES (-1, 'ARTICULOS', ?, '2', ?, NULL)";
+
 namespace raw {
 
 using namespace Firebird;
@@ -180,34 +210,14 @@ void insertEverything(const fs::path& file) {
             std::memcpy(&v, genBuf.data() + genOut->getOffset(&status, 0), sizeof v);
             return v;
         };
-        Insert group(status, att, tra,
-                     "INSERT INTO GRUPOS_LINEAS (GRUPO_LINEA_ID, NOMBRE, APLICAR_FACTOR_VENTA, FACTOR_VENTA, OCULTO) "
-                     "VALUES (?, ?, 'N', 0, 'N')");
-        Insert line(status, att, tra,
-                    "INSERT INTO LINEAS_ARTICULOS (LINEA_ARTICULO_ID, NOMBRE, APLICAR_FACTOR_VENTA, OCULTO, "
-                    "FACTOR_VENTA, GRUPO_LINEA_ID) VALUES (?, ?, 'N', 'N', 0, ?)");
-        Insert article(status, att, tra,
-                       "INSERT INTO ARTICULOS (ARTICULO_ID, NOMBRE, ES_ALMACENABLE, ES_JUEGO, ESTATUS, FECHA_SUSP, "
-                       "CAUSA_SUSP, LINEA_ARTICULO_ID, UNIDAD_VENTA, UNIDAD_COMPRA, CONTENIDO_UNIDAD_COMPRA, "
-                       "PESO_UNITARIO, ES_PESO_VARIABLE, SEGUIMIENTO, DIAS_GARANTIA, ES_IMPORTADO, "
-                       "ES_SIEMPRE_IMPORTADO, PCTJE_ARANCEL, ES_PRECIO_VARIABLE, APLICAR_FACTOR_VENTA, FACTOR_VENTA, "
-                       "RED_PRECIO_CON_IMPTO, FACTOR_RED_PRECIO_CON_IMPTO) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        Insert key(status, att, tra,
-                   "INSERT INTO CLAVES_ARTICULOS (CLAVE_ARTICULO_ID, CLAVE_ARTICULO, ARTICULO_ID, ROL_CLAVE_ART_ID, "
-                   "CONTENIDO_EMPAQUE) VALUES (?, ?, ?, ?, 1)");
-        Insert tax(status, att, tra,
-                   "INSERT INTO IMPUESTOS_ARTICULOS (IMPUESTO_ART_ID, ARTICULO_ID, IMPUESTO_ID, UNIDADES_IMPUESTO, "
-                   "TIPO_SELECCION) VALUES (?, ?, ?, 0, 'T')");
-        Insert price(status, att, tra,
-                     "INSERT INTO PRECIOS_ARTICULOS (PRECIO_ARTICULO_ID, ARTICULO_ID, PRECIO_EMPRESA_ID, PRECIO, "
-                     "MONEDA_ID, MARGEN, MARKUP) VALUES (?, ?, ?, ?, ?, ?, ?)");
-        Insert level(status, att, tra,
-                     "INSERT INTO NIVELES_ARTICULOS (NIVEL_ART_ID, ARTICULO_ID, ALMACEN_ID, LOCALIZACION, "
-                     "INVENTARIO_MAXIMO, PUNTO_REORDEN, INVENTARIO_MINIMO) VALUES (?, ?, 19, ?, ?, ?, ?)");
-        Insert sat(status, att, tra,
-                   "INSERT INTO DATOS_ADICIONALES (DATOS_ADICIONALES_ID, NOM_TABLA, ELEM_ID, TIPO_REG, CLAVE, DATOS) "
-                   "VALUES (-1, 'ARTICULOS', ?, '2', ?, NULL)");
+        Insert group(status, att, tra, kGroupSql);
+        Insert line(status, att, tra, kLineSql);
+        Insert article(status, att, tra, kArticleSql);
+        Insert key(status, att, tra, kKeySql);
+        Insert tax(status, att, tra, kTaxSql);
+        Insert price(status, att, tra, kPriceSql);
+        Insert level(status, att, tra, kLevelSql);
+        Insert sat(status, att, tra, kSatSql);
 
         std::vector<std::int64_t> groups, lines;
         for (int g = 0; g < kGroups; ++g) {
@@ -377,27 +387,14 @@ void insertEverything(const fs::path& file, unsigned blockRows) {
             return ++next;
         };
         auto insert = [&](const char* sql) { return BlockInsert(status, att, tra, sql, blockRows); };
-        BlockInsert group = insert("INSERT INTO GRUPOS_LINEAS (GRUPO_LINEA_ID, NOMBRE, APLICAR_FACTOR_VENTA, FACTOR_VENTA, "
-                                   "OCULTO) VALUES (?, ?, 'N', 0, 'N')");
-        BlockInsert line = insert("INSERT INTO LINEAS_ARTICULOS (LINEA_ARTICULO_ID, NOMBRE, APLICAR_FACTOR_VENTA, OCULTO, "
-                                  "FACTOR_VENTA, GRUPO_LINEA_ID) VALUES (?, ?, 'N', 'N', 0, ?)");
-        BlockInsert article = insert(
-            "INSERT INTO ARTICULOS (ARTICULO_ID, NOMBRE, ES_ALMACENABLE, ES_JUEGO, ESTATUS, FECHA_SUSP, "
-            "CAUSA_SUSP, LINEA_ARTICULO_ID, UNIDAD_VENTA, UNIDAD_COMPRA, CONTENIDO_UNIDAD_COMPRA, "
-            "PESO_UNITARIO, ES_PESO_VARIABLE, SEGUIMIENTO, DIAS_GARANTIA, ES_IMPORTADO, "
-            "ES_SIEMPRE_IMPORTADO, PCTJE_ARANCEL, ES_PRECIO_VARIABLE, APLICAR_FACTOR_VENTA, FACTOR_VENTA, "
-            "RED_PRECIO_CON_IMPTO, FACTOR_RED_PRECIO_CON_IMPTO) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        BlockInsert key = insert("INSERT INTO CLAVES_ARTICULOS (CLAVE_ARTICULO_ID, CLAVE_ARTICULO, ARTICULO_ID, "
-                                 "ROL_CLAVE_ART_ID, CONTENIDO_EMPAQUE) VALUES (?, ?, ?, ?, 1)");
-        BlockInsert tax = insert("INSERT INTO IMPUESTOS_ARTICULOS (IMPUESTO_ART_ID, ARTICULO_ID, IMPUESTO_ID, "
-                                 "UNIDADES_IMPUESTO, TIPO_SELECCION) VALUES (?, ?, ?, 0, 'T')");
-        BlockInsert price = insert("INSERT INTO PRECIOS_ARTICULOS (PRECIO_ARTICULO_ID, ARTICULO_ID, PRECIO_EMPRESA_ID, "
-                                   "PRECIO, MONEDA_ID, MARGEN, MARKUP) VALUES (?, ?, ?, ?, ?, ?, ?)");
-        BlockInsert level = insert("INSERT INTO NIVELES_ARTICULOS (NIVEL_ART_ID, ARTICULO_ID, ALMACEN_ID, LOCALIZACION, "
-                                   "INVENTARIO_MAXIMO, PUNTO_REORDEN, INVENTARIO_MINIMO) VALUES (?, ?, 19, ?, ?, ?, ?)");
-        BlockInsert sat = insert("INSERT INTO DATOS_ADICIONALES (DATOS_ADICIONALES_ID, NOM_TABLA, ELEM_ID, TIPO_REG, "
-                                 "CLAVE, DATOS) VALUES (-1, 'ARTICULOS', ?, '2', ?, NULL)");
+        BlockInsert group = insert(kGroupSql);
+        BlockInsert line = insert(kLineSql);
+        BlockInsert article = insert(kArticleSql);
+        BlockInsert key = insert(kKeySql);
+        BlockInsert tax = insert(kTaxSql);
+        BlockInsert price = insert(kPriceSql);
+        BlockInsert level = insert(kLevelSql);
+        BlockInsert sat = insert(kSatSql);
         BlockInsert* const tables[] = {&article, &key, &tax, &price, &level, &sat};
 
         std::vector<std::int64_t> groups, lines;
