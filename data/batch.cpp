@@ -15,20 +15,28 @@ thread_local int rowNow = 0;
 std::atomic<std::uint64_t> queueRanks{0};
 thread_local std::function<std::size_t()> queueMarks;
 
-// Firebird 3 takes a message of up to 64 KB; through the object API a statement's text may
-// be far longer than the old API's 64 KB. A block stays well under both, and a block size
-// the engine still refuses to prepare is halved for the rest of the run.
-constexpr std::size_t kBlockMessageLimit = 48 * 1024;
+// Firebird 3 takes a message of up to 64 KB (the estimate below counts every field at its
+// widest alignment, so 60 KB of it stays under); through the object API a statement's text
+// may be far longer than the old API's 64 KB; a block has at most 256 table contexts, one
+// per insert and two per update or delete. A block size the engine still refuses to prepare
+// is halved for the rest of the run.
+constexpr std::size_t kBlockMessageLimit = 60 * 1024;
 constexpr std::size_t kBlockTextLimit = 512 * 1024;
-constexpr std::size_t kBlockParameterLimit = 4000;
-constexpr std::size_t kBlockRowLimit = 256;
+constexpr std::size_t kBlockParameterLimit = 20000;
+constexpr std::size_t kBlockContextLimit = 256;
 
-std::string sqlType(unsigned type, unsigned length, int scale, unsigned charset) {
+// A text parameter travels as wide as the longest value the run has sent in it, rounded up,
+// rather than as wide as its column: a message's declared size bounds a block, and most
+// columns hold far shorter texts than they could. Widths only grow, so blocks are prepared
+// again a few times a run at most.
+constexpr unsigned kFirstTextWidth = 8;
+
+std::string sqlType(const Batch::Parameter& p) {
     auto numeric = [&](const char* whole, int digits) {
-        return scale == 0 ? std::string(whole)
-                          : "NUMERIC(" + std::to_string(digits) + ", " + std::to_string(-scale) + ")";
+        return p.scale == 0 ? std::string(whole)
+                            : "NUMERIC(" + std::to_string(digits) + ", " + std::to_string(-p.scale) + ")";
     };
-    switch (type) {
+    switch (p.type) {
     case SQL_SHORT: return numeric("SMALLINT", 4);
     case SQL_LONG: return numeric("INTEGER", 9);
     case SQL_INT64: return numeric("BIGINT", 18);
@@ -40,14 +48,30 @@ std::string sqlType(unsigned type, unsigned length, int scale, unsigned charset)
     case SQL_BOOLEAN: return "BOOLEAN";
     case SQL_TEXT:
     case SQL_VARYING: {
-        const char* name = charset == kCharsetLatin1 ? "ISO8859_1" : charset == kCharsetOctets ? "OCTETS"
-                           : charset == 0            ? "NONE"
-                                                     : nullptr;
-        if (!name || length == 0) return {};
-        return "VARCHAR(" + std::to_string(length) + ") CHARACTER SET " + name;
+        const char* name = p.charset == kCharsetLatin1 ? "ISO8859_1" : p.charset == kCharsetOctets ? "OCTETS"
+                           : p.charset == 0            ? "NONE"
+                                                       : nullptr;
+        if (!name || p.length == 0) return {};
+        return "VARCHAR(" + std::to_string(p.width) + ") CHARACTER SET " + name;
     }
     default: return {};  // blobs, untyped parameters: row by row
     }
+}
+
+// How many rows a block takes with the parameters' present widths.
+void sizeBlocks(Batch& b) {
+    std::size_t rowMessage = 0, rowText = b.sql.size() + 4;
+    for (const Batch::Parameter& p : b.parameters) {
+        const unsigned length = isTextType(p.type) ? p.width : p.length;
+        rowMessage += (length + 2 + 2 + 7) / 8 * 8;
+        rowText += sqlType(p).size() + 20;
+    }
+    rowMessage += 8;  // the row's flag
+    rowText += 60;
+    std::size_t rows = std::min({kBlockContextLimit / b.contexts, kBlockMessageLimit / std::max<std::size_t>(rowMessage, 1),
+                                 kBlockParameterLimit / (b.parameters.size() + 1), kBlockTextLimit / rowText});
+    if (b.ceiling) rows = std::min(rows, b.ceiling / 2);
+    b.largest = std::max<std::size_t>(rows, 1);
 }
 
 // Whether the statement can go in blocks, and how many rows one block takes.
@@ -56,38 +80,51 @@ std::unique_ptr<Batch> describeBatch(Statement::Impl& impl, std::string_view sql
     const bool writes = impl.type == isc_info_sql_stmt_insert || impl.type == isc_info_sql_stmt_update ||
                         impl.type == isc_info_sql_stmt_delete;
     if (!writes || !impl.output.fields.empty() || impl.input.fields.empty()) return batch;
-    std::size_t rowMessage = 0;
+    batch->contexts = impl.type == isc_info_sql_stmt_insert ? 1 : 2;
     guarded([&](auto* st) {
         Firebird::IMessageMetadata* described = impl.statement->getInputMetadata(st);
         unsigned count = described->getCount(st);
         for (unsigned i = 0; i < count; ++i) {
-            unsigned type = described->getType(st, i), length = described->getLength(st, i);
-            batch->declarations.push_back(
-                sqlType(type, length, described->getScale(st, i), described->getCharSet(st, i)));
-            rowMessage += (length + 2 + 2 + 7) / 8 * 8;
+            Batch::Parameter p;
+            p.type = described->getType(st, i);
+            p.length = described->getLength(st, i);
+            p.scale = described->getScale(st, i);
+            p.charset = described->getCharSet(st, i);
+            p.width = std::min(p.length, kFirstTextWidth);
+            batch->parameters.push_back(p);
         }
         described->release();
     });
-    for (const std::string& declaration : batch->declarations)
-        if (declaration.empty()) return batch;
+    for (const Batch::Parameter& p : batch->parameters)
+        if (sqlType(p).empty()) return batch;
     batch->sql = std::string(sql);
     while (!batch->sql.empty() && (batch->sql.back() == ';' || std::isspace(static_cast<unsigned char>(batch->sql.back()))))
         batch->sql.pop_back();
-    const std::size_t parameters = batch->declarations.size();
-    std::size_t rowText = batch->sql.size() + 4;
-    for (const std::string& declaration : batch->declarations) rowText += declaration.size() + 20;
-    std::size_t rows = std::min({kBlockRowLimit, kBlockMessageLimit / std::max<std::size_t>(rowMessage, 1),
-                                 kBlockParameterLimit / parameters, kBlockTextLimit / rowText});
-    if (rows < 2) return batch;
-    while (batch->largest * 2 <= rows) batch->largest *= 2;
-    batch->usable = true;
+    sizeBlocks(*batch);
+    batch->usable = batch->largest >= 2;
     return batch;
 }
 
+// Widens the texts the queued rows need wider; the blocks prepared for the old widths go.
+void fitWidths(Batch& b) {
+    bool grown = false;
+    for (Batch::Parameter& p : b.parameters) {
+        if (!isTextType(p.type) || p.longest <= p.width) continue;
+        while (p.width < p.longest) p.width *= 2;
+        p.width = std::min(p.width, p.length);
+        grown = true;
+    }
+    if (!grown) return;
+    b.blocks.clear();
+    sizeBlocks(b);
+}
+
 // The values of the bound row, compactly: a statement's text parameters are 32 KB wide.
-std::string encodeRow(const Message& input) {
+// Notes the longest text of each parameter on the way.
+std::string encodeRow(const Message& input, Batch& b) {
     std::string out;
-    for (const Field& f : input.fields) {
+    for (std::size_t i = 0; i < input.fields.size(); ++i) {
+        const Field& f = input.fields[i];
         if (input.null(f)) {
             out.push_back('\0');
             continue;
@@ -98,10 +135,14 @@ std::string encodeRow(const Message& input) {
             std::uint16_t length;
             std::memcpy(&length, data, sizeof length);
             out.append(reinterpret_cast<const char*>(data), 2 + length);
+            Batch::Parameter& p = b.parameters[i];
+            p.longest = std::max(p.longest, std::min<unsigned>(length, p.length));
         } else if (f.type == SQL_TEXT) {
             auto length = static_cast<std::uint16_t>(f.length);
             out.append(reinterpret_cast<const char*>(&length), 2);
             out.append(reinterpret_cast<const char*>(data), f.length);
+            Batch::Parameter& p = b.parameters[i];
+            p.longest = std::max(p.longest, std::min<unsigned>(length, p.length));
         } else {
             out.append(reinterpret_cast<const char*>(data), f.length);
         }
@@ -154,18 +195,27 @@ void runPlain(Transaction& transaction, const char* sql) {
 }
 
 // The block of `rows` rows, prepared once; nullptr when the engine refuses one that big.
+// Each row has a flag after its parameters: a row whose flag is null is skipped, so a block
+// also carries fewer rows than it holds and a run prepares few sizes.
 Block* blockOf(Statement::Impl& impl, std::size_t rows) {
     Batch& b = *impl.batch;
     for (auto& [size, block] : b.blocks)
         if (size == rows) return block.get();
     std::string text = "EXECUTE BLOCK (";
-    const std::size_t parameters = b.declarations.size();
-    for (std::size_t r = 0; r < rows; ++r)
+    const std::size_t parameters = b.parameters.size();
+    std::vector<std::string> declarations;
+    for (const Batch::Parameter& p : b.parameters) declarations.push_back(sqlType(p));
+    for (std::size_t r = 0; r < rows; ++r) {
+        const std::string row = "R" + std::to_string(r) + "_";
         for (std::size_t i = 0; i < parameters; ++i)
-            text += (r || i ? ", R" : "R") + std::to_string(r) + "_" + std::to_string(i) + " " + b.declarations[i] +
-                    " = ?";
+            text += (r || i ? ", " : "") + row + std::to_string(i) + " " + declarations[i] + " = ?";
+        text += ", " + row + "SEND SMALLINT = ?";
+    }
     text += ") AS BEGIN\n";
-    for (std::size_t r = 0; r < rows; ++r) text += parseParameters(b.sql, "R" + std::to_string(r) + "_").text + ";\n";
+    for (std::size_t r = 0; r < rows; ++r) {
+        const std::string row = "R" + std::to_string(r) + "_";
+        text += "IF (:" + row + "SEND IS NOT NULL) THEN " + parseParameters(b.sql, row).text + ";\n";
+    }
     text += "END";
     const std::string latin1 = utf8ToLatin1(text);
     auto block = std::make_unique<Block>();
@@ -183,10 +233,38 @@ Block* blockOf(Statement::Impl& impl, std::size_t rows) {
     for (std::size_t r = 0; r < rows; ++r)
         for (std::size_t i = 0; i < parameters; ++i) {
             const Field& mine = impl.input.fields[i];
-            const Field& theirs = block->input.fields[r * parameters + i];
+            const Field& theirs = block->input.fields[r * (parameters + 1) + i];
             if (!isTextType(mine.type) && (mine.type != theirs.type || mine.length != theirs.length)) return nullptr;
         }
     return b.blocks.emplace_back(rows, std::move(block)).second.get();
+}
+
+// Fills a block with `count` rows from `first` and leaves its other rows out.
+void placeRows(const Batch& b, std::size_t first, std::size_t count, std::size_t rows, Message& message) {
+    const std::size_t parameters = b.parameters.size();
+    for (std::size_t r = 0; r < rows; ++r) {
+        const std::size_t at = r * (parameters + 1);
+        const Field& send = message.fields[at + parameters];
+        if (r < count) {
+            placeRow(b.rows[first + r], message, at, parameters);
+            writeInteger(send, message.at(send), 1);
+            message.setNull(send, false);
+        } else {
+            for (std::size_t i = 0; i <= parameters; ++i) message.setNull(message.fields[at + i], true);
+        }
+    }
+}
+
+// The block for `count` rows: the smallest already prepared that holds them, or else the
+// smallest power of two that does, up to a full block.
+std::size_t blockSize(const Batch& b, std::size_t count) {
+    std::size_t best = 0;
+    for (const auto& [size, block] : b.blocks)
+        if (size >= count && size <= b.largest && (!best || size < best)) best = size;
+    if (best) return best;
+    std::size_t size = 1;
+    while (size < count) size *= 2;
+    return std::min(size, b.largest);
 }
 
 // A block the engine refused: its rows again one by one, under a savepoint, to name the row.
@@ -221,13 +299,13 @@ void sendRowByRow(Statement::Impl& impl, std::size_t first, std::size_t count) {
 
 void sendBatch(Statement::Impl& impl) {
     Batch& b = *impl.batch;
-    const std::size_t parameters = b.declarations.size();
+    fitWidths(b);
     std::size_t at = 0;
     while (at < b.rows.size()) {
-        std::size_t size = b.largest;
-        while (size > b.rows.size() - at) size /= 2;
+        const std::size_t size = blockSize(b, b.rows.size() - at);
         Block* block = blockOf(impl, size);
         if (!block) {
+            b.ceiling = size;
             b.largest = std::max<std::size_t>(1, size / 2);
             if (size == 1) {
                 sendRowByRow(impl, at, 1);
@@ -235,7 +313,8 @@ void sendBatch(Statement::Impl& impl) {
             }
             continue;
         }
-        for (std::size_t r = 0; r < size; ++r) placeRow(b.rows[at + r], block->input, r * parameters, parameters);
+        const std::size_t count = std::min(size, b.rows.size() - at);
+        placeRows(b, at, count, size, block->input);
         try {
             guarded([&](auto* st) {
                 block->statement->execute(st, b.transaction->handle(), block->input.metadata,
@@ -245,9 +324,9 @@ void sendBatch(Statement::Impl& impl) {
             // Another user's lock is no row's fault: going row by row would only wait again.
             throw LockConflict(writtenTable(b.sql), e.firebirdText());
         } catch (const Error&) {
-            sendRowByRow(impl, at, size);
+            sendRowByRow(impl, at, count);
         }
-        at += size;
+        at += count;
     }
     b.rows.clear();
 }
@@ -328,7 +407,7 @@ void Statement::queue(Transaction& transaction) {
                                                       return rank < other->batch->rank;
                                                   }),
                                  &impl);
-    b.rows.push_back({encodeRow(impl.input), rowNow, queueMarks ? queueMarks() : RowFailure::kNoMark});
+    b.rows.push_back({encodeRow(impl.input, b), rowNow, queueMarks ? queueMarks() : RowFailure::kNoMark});
     affected_ = 1;
     if (b.rows.size() >= b.largest) sendQueued(queued, nullptr);
 }

@@ -105,6 +105,7 @@ std::string connectionString(const ConnectionSettings& s) {
 Attachment::Attachment() : queued_(std::make_unique<Queued>()) {}
 
 Attachment::~Attachment() {
+    if (handle_) endPreparingTransaction(*this);
     closeQuietly(handle_, [](auto* a, auto* st) { a->detach(st); });
 }
 
@@ -113,6 +114,7 @@ Attachment::Attachment(Attachment&& other) noexcept
 
 Attachment& Attachment::operator=(Attachment&& other) noexcept {
     if (this != &other) {
+        if (handle_) endPreparingTransaction(*this);
         closeQuietly(handle_, [](auto* a, auto* st) { a->detach(st); });
         handle_ = std::exchange(other.handle_, nullptr);
         std::swap(queued_, other.queued_);
@@ -187,6 +189,7 @@ void Attachment::disconnect() {
     if (!handle_) return;
     // Rows still waiting go with the connection, as their transaction does.
     dropAllQueued(*queued_);
+    endPreparingTransaction(*this);
     guarded([&](auto* st) { handle_->detach(st); });
     handle_ = nullptr;
 }

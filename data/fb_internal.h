@@ -204,12 +204,20 @@ struct Block {
 
 // The rows of one statement waiting to be sent, and its blocks.
 struct Batch {
+    struct Parameter {
+        unsigned type = 0, length = 0, charset = 0;
+        int scale = 0;
+        unsigned width = 0;    // a text's width in the blocks: grows with the longest value sent
+        unsigned longest = 0;  // the longest text queued so far, at most `length`
+    };
     bool usable = false;
-    std::vector<std::string> declarations;  // per parameter, in EXECUTE BLOCK's words
-    std::string sql;                        // the statement, without a closing semicolon
+    std::vector<Parameter> parameters;  // as the engine describes the statement's
+    std::string sql;                    // the statement, without a closing semicolon
     std::vector<QueuedRow> rows;
     Transaction* transaction = nullptr;
-    std::size_t largest = 1;  // rows of a full block, a power of two
+    std::size_t largest = 1;  // rows of a full block
+    std::size_t contexts = 1;  // the engine's table contexts a row takes in a block
+    std::size_t ceiling = 0;  // rows of the smallest block the engine refused to prepare (0: none): blocks stay at half
     std::vector<std::pair<std::size_t, std::unique_ptr<Block>>> blocks;
     std::uint64_t rank = 0;   // when the statement first queued a row; 0: never
 };
@@ -224,7 +232,15 @@ struct Attachment::Queued {
     std::vector<Statement::Impl*> statements;
     bool sending = false;
     std::string lostRows;  // the failure of rows a statement sent as it was destroyed
+    // The read-only transaction statements are prepared in, started by the first and kept
+    // until the connection ends: a transaction of their own would cost each prepare two
+    // more round trips.
+    Firebird::ITransaction* preparing = nullptr;
 };
+
+// The attachment's transaction for preparing statements; ended before it disconnects.
+Firebird::ITransaction* preparingTransaction(Attachment& attachment);
+void endPreparingTransaction(Attachment& attachment);
 
 // Queued rows of an attachment: sent before anything else runs on it (`only` also reports
 // rows lost by a destroyed statement, before that transaction commits), or dropped with

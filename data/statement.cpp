@@ -331,14 +331,12 @@ Statement::Statement(Attachment& attachment, std::string_view sql) : impl_(std::
     impl_->attachment = &attachment;
     impl_->parameterNames = std::move(parsed.names);
     auto* handle = attachment.handle();
-    // The engine reads metadata while preparing, which needs a transaction of its own.
-    Transaction preparing(attachment);
-    preparing.start();
+    // The engine reads metadata while preparing, which needs a transaction: the attachment's own.
+    Firebird::ITransaction* preparing = preparingTransaction(attachment);
     impl_->statement = guarded([&](auto* st) {
-        return handle->prepare(st, preparing.handle(), static_cast<unsigned>(text.size()), text.c_str(), kDialect,
+        return handle->prepare(st, preparing, static_cast<unsigned>(text.size()), text.c_str(), kDialect,
                                Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     });
-    preparing.commit();
     impl_->type = guarded([&](auto* st) { return impl_->statement->getType(st); });
     impl_->input.describe(inputMetadata(impl_->statement, impl_->widths));
     impl_->output.describe(guarded([&](auto* st) { return impl_->statement->getOutputMetadata(st); }));

@@ -75,6 +75,23 @@ std::string heldTable(Firebird::IAttachment* attachment, const std::vector<std::
 
 }  // namespace
 
+Firebird::ITransaction* preparingTransaction(Attachment& attachment) {
+    Firebird::ITransaction*& preparing = attachment.queued().preparing;
+    if (!preparing) {
+        // Read-only and read committed: it holds back no garbage collection while it lasts.
+        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                            isc_tpb_rec_version, isc_tpb_nowait};
+        preparing = guarded([&](auto* st) {
+            return attachment.handle()->startTransaction(st, static_cast<unsigned>(sizeof tpb), tpb);
+        });
+    }
+    return preparing;
+}
+
+void endPreparingTransaction(Attachment& attachment) {
+    closeQuietly(attachment.queued().preparing, [](auto* t, auto* st) { t->commit(st); });
+}
+
 Transaction::~Transaction() {
     if (handle_) dropQueued(*attachment_->queued_, *this);
     closeQuietly(handle_, [](auto* t, auto* st) { t->rollback(st); });

@@ -52,8 +52,9 @@ protected:
         i % 3 ? s.set("F", db::Date{2025, 1 + i % 12, 1 + i % 28}) : s.setNull("F");
         s.set("H", db::Time{i % 24, i % 60, 0, 0});
         s.set("T", db::Timestamp{{2024, 2, 29}, {23, 59, 59, 1234}});
-        const char* texts[] = {"", "año ñandú", "abc   ", "12345678901234567890", "x   \t", "Ü"};
-        i % 7 == 6 ? s.setNull("V") : s.set("V", texts[i % 6]);
+        // Longer texts only from row 400 on, after blocks were sent with the short ones.
+        const char* texts[] = {"", "Ü", "ab ", "año ñandú", "abc       ", "12345678901234567890", "x   \t"};
+        i % 7 == 6 ? s.setNull("V") : s.set("V", texts[i < 400 ? i % 3 : i % 7]);
         s.set("C", i % 2 ? "é" : "abcde");
         s.set("L", i % 2);
     }
