@@ -100,6 +100,7 @@ std::unique_ptr<Batch> describeBatch(Statement::Impl& impl, std::string_view sql
     batch->sql = std::string(sql);
     while (!batch->sql.empty() && (batch->sql.back() == ';' || std::isspace(static_cast<unsigned char>(batch->sql.back()))))
         batch->sql.pop_back();
+    batch->table = writtenTable(batch->sql);
     sizeBlocks(*batch);
     batch->usable = batch->largest >= 2;
     return batch;
@@ -348,6 +349,21 @@ void sendQueued(Attachment::Queued& queued, Transaction* only) {
     }
     queued.statements.clear();
     queued.sending = false;
+}
+
+bool sendQueuedBefore(Statement::Impl& impl) {
+    Attachment::Queued& queued = impl.attachment->queued();
+    if (queued.statements.empty()) return false;
+    if (impl.readsNoTable) return true;
+    const auto& only = impl.onlyTables;
+    const bool related = only.empty() || std::any_of(queued.statements.begin(), queued.statements.end(),
+                                                     [&](const Statement::Impl* other) {
+                                                         return std::find(only.begin(), only.end(),
+                                                                          other->batch->table) != only.end();
+                                                     });
+    if (!related) return true;
+    sendQueued(queued, nullptr);
+    return false;
 }
 
 void dropAllQueued(Attachment::Queued& queued) {

@@ -213,6 +213,7 @@ struct Batch {
     bool usable = false;
     std::vector<Parameter> parameters;  // as the engine describes the statement's
     std::string sql;                    // the statement, without a closing semicolon
+    std::string table;                  // the table it writes
     std::vector<QueuedRow> rows;
     Transaction* transaction = nullptr;
     std::size_t largest = 1;  // rows of a full block
@@ -246,6 +247,9 @@ void endPreparingTransaction(Attachment& attachment);
 // rows lost by a destroyed statement, before that transaction commits), or dropped with
 // their transaction or connection.
 void sendQueued(Attachment::Queued& queued, Transaction* only);
+// What a statement about to run needs sent first: nothing, or every queued row; true when
+// rows wait that it let wait.
+bool sendQueuedBefore(Statement::Impl& impl);
 void dropQueued(Attachment::Queued& queued, Transaction& transaction);
 void dropAllQueued(Attachment::Queued& queued);
 
@@ -262,6 +266,7 @@ struct Statement::Impl {
     std::vector<std::optional<std::string>> blobs;  // pending blob contents per parameter
     bool hasRow = false;
     bool readsNoTable = false;  // generator draws: queued rows need not go first
+    std::vector<std::string> onlyTables;  // dependsOnlyOn(): queued rows of other tables may wait
     std::unique_ptr<Batch> batch;  // made by the first queue()
 
     ~Impl() {

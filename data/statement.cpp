@@ -410,7 +410,7 @@ std::uint64_t Statement::affectedRows() const {
 void Statement::execute(Transaction& transaction) {
     if (impl_->type == isc_info_sql_stmt_select || impl_->type == isc_info_sql_stmt_select_for_upd)
         throw Error("Una consulta SELECT se abre, no se ejecuta: " + sql_);
-    if (!impl_->readsNoTable) sendQueued(*impl_->attachment->queued_, nullptr);
+    const bool othersWait = sendQueuedBefore(*impl_);
     close();
     auto* tra = transaction.handle();
     impl_->writeBlobs(tra);
@@ -424,14 +424,22 @@ void Statement::execute(Transaction& transaction) {
     } catch (const LockConflict& e) {
         // Firebird's text does not say which table; the statement that waited does.
         throw LockConflict(writtenTable(sql_), e.firebirdText());
+    } catch (const Error&) {
+        if (othersWait) sendQueued(*impl_->attachment->queued_, nullptr);
+        throw;
     }
     affected_.reset();
     impl_->hasRow = returnsRow;
     impl_->rowTransaction = tra;
 }
 
+void Statement::dependsOnlyOn(std::vector<std::string> tables) {
+    for (std::string& table : tables) table = upper(table);
+    impl_->onlyTables = std::move(tables);
+}
+
 void Statement::open(Transaction& transaction) {
-    if (!impl_->readsNoTable) sendQueued(*impl_->attachment->queued_, nullptr);
+    sendQueuedBefore(*impl_);
     close();
     auto* tra = transaction.handle();
     impl_->writeBlobs(tra);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace velmora::db {
 
@@ -62,6 +63,11 @@ public:
     // parent tables first (before any row is queued), a run may queue parents and children
     // in any order and the parents still reach the server first.
     void takeQueuePlace();
+    // What this statement reads or writes can change only through rows written into these
+    // tables (a catalog looked up and added to by name, say): rows queued for other tables
+    // may wait while it runs, instead of being sent first. Should it fail, they are sent
+    // first all the same, so a refused earlier row is still the one reported.
+    void dependsOnlyOn(std::vector<std::string> tables);
     // Opens a SELECT; read rows with fetch() until it returns false.
     void open(Transaction& transaction);
     bool fetch();

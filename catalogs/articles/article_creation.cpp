@@ -274,7 +274,15 @@ struct ArticleCreation::Statements {
           findCurrencyByName(a, kFindCurrencyByName), findCurrencyByKey(a, kFindCurrencyByKey),
           findTaxByRate(a, kFindTaxByRate), findTaxByName(a, kFindTaxByName), findTaxKey(a, kFindTaxKey),
           findTaxById(a, kFindTaxById),
-          insertSatKey(a, kInsertSatKey) {}
+          insertSatKey(a, kInsertSatKey) {
+        // Lines, groups, currencies and taxes are asked and added once per name; the rows of
+        // articles waiting to be sent cannot change their answers.
+        for (db::Statement* s : {&findLine, &insertLine}) s->dependsOnlyOn({"LINEAS_ARTICULOS"});
+        for (db::Statement* s : {&findGroup, &insertGroup}) s->dependsOnlyOn({"GRUPOS_LINEAS"});
+        for (db::Statement* s : {&findCurrencyByName}) s->dependsOnlyOn({"MONEDAS"});
+        for (db::Statement* s : {&findCurrencyByKey, &findTaxKey}) s->dependsOnlyOn({"CLAVES_CAT_SEC"});
+        for (db::Statement* s : {&findTaxByRate, &findTaxByName, &findTaxById}) s->dependsOnlyOn({"IMPUESTOS"});
+    }
     db::Statement findLine, findGroup, insertGroup, insertLine;
     db::Statement findCurrencyByName, findCurrencyByKey;
     db::Statement findTaxByRate, findTaxByName, findTaxKey, findTaxById;

@@ -7,6 +7,7 @@
 #include "sheet/values.h"
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace velmora::articles {
@@ -58,6 +59,7 @@ public:
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;
+        idBlocks_.emplace(dm_);
         q_ = std::make_unique<ClassifierQueries>(dm_, transaction, ClassifierInsert::NotLabeler);
         article_ = std::make_unique<ArticleFinder>(dm_.fdConexion, kFindArticle, kFindKey);
         article_->readAllOnce();
@@ -131,6 +133,7 @@ private:
     Tdm& dm_;
     const ClassifierAssignmentOptions options_;
     db::Transaction* transaction_ = nullptr;
+    std::optional<IdBlocks> idBlocks_;
     std::unique_ptr<ClassifierQueries> q_;
     std::unique_ptr<ArticleFinder> article_;
     std::unique_ptr<db::Statement> currentValues_, updateValue_;

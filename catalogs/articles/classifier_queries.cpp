@@ -38,6 +38,14 @@ ClassifierQueries::ClassifierQueries(Tdm& dm, db::Transaction& transaction, Clas
     if (insert != ClassifierInsert::None)
         insertClassifier_ = std::make_unique<db::Statement>(
             dm.fdConexion, insert == ClassifierInsert::NotLabeler ? kInsertNotLabeler : kInsertClassifier);
+    // Classifiers and values are asked once per name; rows waiting for other tables (the
+    // articles' values) cannot change the answers. New values wait in the queue ahead of
+    // every article given one.
+    fdClasificador_.dependsOnlyOn({"CLASIFICADORES_CAT"});
+    if (insertClassifier_) insertClassifier_->dependsOnlyOn({"CLASIFICADORES_CAT"});
+    fdClasificadorValor_.dependsOnlyOn({"CLASIFICADORES_CAT_VALORES"});
+    insertValue_.takeQueuePlace();
+    assign_.takeQueuePlace();
 }
 
 ClassifierQueries::~ClassifierQueries() = default;
@@ -70,14 +78,10 @@ std::int64_t ClassifierQueries::findValue(std::int64_t classifier, const std::st
     });
 }
 
-std::int64_t ClassifierQueries::createValue(std::int64_t classifier, const std::string& value, bool queued) {
+std::int64_t ClassifierQueries::createValue(std::int64_t classifier, const std::string& value) {
     const std::int64_t id = dm_.nextDocumentId(transaction_);
     insertValue_.set("VALOR_CLASIF_ID", id).set("CLASIFICADOR_ID", classifier).set("VALOR", value);
-    // At once unless asked: an article given the value must not reach the server before it.
-    if (queued)
-        insertValue_.queue(transaction_);
-    else
-        insertValue_.execute(transaction_);
+    insertValue_.queue(transaction_);
     values_.add({std::to_string(classifier), value});
     valueIds_.stored(std::to_string(classifier) + '\0' + value, id);
     return id;

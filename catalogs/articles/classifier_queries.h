@@ -40,9 +40,9 @@ public:
 
     // fdClasificadorValor: the VALOR_CLASIF_ID of that value of the classifier, or 0.
     std::int64_t findValue(std::int64_t classifier, const std::string& value);
-    // A value keyed from ID_DOCTOS, at POSICION -1; its id. `queued`: the row may wait and
-    // go in a batch (a load that gives no article a value it creates).
-    std::int64_t createValue(std::int64_t classifier, const std::string& value, bool queued = false);
+    // A value keyed from ID_DOCTOS, at POSICION -1; its id. The row may wait and go in a
+    // batch, always ahead of the articles given the value.
+    std::int64_t createValue(std::int64_t classifier, const std::string& value);
 
     // fdElemento: the article given the value; the row may wait and go in a batch.
     void assign(std::int64_t article, std::int64_t value);

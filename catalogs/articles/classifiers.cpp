@@ -74,7 +74,7 @@ public:
         }
 
         if (q_->findValue(classifier, value) != 0) return log.ignored(n, "EL VALOR YA EXISTE EN ESTE CLASIFICADOR.");
-        q_->createValue(classifier, value, true);  // no article is given it here
+        q_->createValue(classifier, value);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "frame/row_checks.h"
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -58,6 +59,7 @@ public:
 
     void begin(db::Transaction& transaction) override {
         transaction_ = &transaction;
+        idBlocks_.emplace(dm_);
         q_ = std::make_unique<ClassifierQueries>(dm_, transaction, ClassifierInsert::None);
         article_ = std::make_unique<ArticleFinder>(dm_.fdConexion, kFindArticle, kFindKey);
         article_->readAllOnce();
@@ -136,6 +138,7 @@ private:
     Tdm& dm_;
     const LabelOptions options_;
     db::Transaction* transaction_ = nullptr;
+    std::optional<IdBlocks> idBlocks_;
     std::unique_ptr<ClassifierQueries> q_;
     std::unique_ptr<ArticleFinder> article_;
     std::unique_ptr<db::Statement> carriedLabels_, carriesLabel_, removeLabel_;

@@ -71,7 +71,10 @@ TEST_F(LabelsTest, RowsFindTheirArticleAndLabel) {
                     {"Temporada navideña", "3"},
                     {"oferta", "-1"},
                     {"Liquidación", "-1"}}));
-    EXPECT_EQ(value("SELECT MAX(VALOR_CLASIF_ID) - GEN_ID(ID_DOCTOS, 0) FROM CLASIFICADORES_CAT_VALORES"), "0");
+    // Keys come in blocks: the newest is in the last block drawn from its generator.
+    EXPECT_EQ(value("SELECT IIF(GEN_ID(ID_DOCTOS, 0) - MAX(VALOR_CLASIF_ID) BETWEEN 0 AND 1023, 'S', 'N') "
+                    "FROM CLASIFICADORES_CAT_VALORES"),
+              "S");
     EXPECT_EQ(port.messages, (std::vector<Shown>{test::kFinishedBox}));
     ASSERT_EQ(port.saveDialogs.size(), 1u);
     EXPECT_EQ(port.saveDialogs[0].proposedName, "LOG_ASIG_ETIQUETA_ART.TXT");
