@@ -129,6 +129,38 @@ TEST_F(BatchTest, ARefusedRowIsNamed) {
     dm.fdArtTrans.rollback();
 }
 
+// A statement that depends only on some tables lets rows queued for others wait; when it
+// fails, they go first all the same, so an earlier refused row is the one reported.
+TEST_F(BatchTest, RowsOfOtherTablesWaitForAStatementThatDependsOnlyOnItsOwn) {
+    db::Statement queued(dm.fdConexion, insertInto("OTRO"));
+    auto countOtro = [&](std::vector<std::string> dependsOn) {
+        db::Statement count(dm.fdConexion, "SELECT COUNT(*) FROM OTRO");
+        if (!dependsOn.empty()) count.dependsOnlyOn(std::move(dependsOn));
+        count.openFirst(dm.fdArtTrans);
+        return count.asInt64(std::size_t{0});
+    };
+    for (int i = 0; i < 3; ++i) bind(queued, i), queued.queue(dm.fdArtTrans);
+    EXPECT_EQ(countOtro({"uno"}), 0);  // still waiting
+    EXPECT_EQ(countOtro({"UNO", "otro"}), 3);
+
+    db::Statement other(dm.fdConexion, insertInto("UNO"));
+    other.dependsOnlyOn({"UNO"});
+    bind(other, 5);
+    other.execute(dm.fdArtTrans);  // did not wait for the queue
+    db::setCurrentRow(7);
+    bind(queued, 1000);  // refused by the table's CHECK
+    queued.queue(dm.fdArtTrans);
+    db::setCurrentRow(0);
+    bind(other, 2000);
+    try {
+        other.execute(dm.fdArtTrans);
+        FAIL() << "a refused row was stored";
+    } catch (const db::RowFailure& e) {
+        EXPECT_EQ(e.row(), 7);
+    }
+    dm.fdArtTrans.rollback();
+}
+
 TEST_F(BatchTest, KeysInBlocksFollowEachOtherAndLeaveGapsOnly) {
     auto current = [&] {
         db::Statement g(dm.fdConexion, "SELECT GEN_ID(ID_CATALOGOS, 0) FROM RDB$DATABASE");
