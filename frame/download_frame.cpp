@@ -128,7 +128,7 @@ DownloadResult runDownload(Tdm& dm, UserPort& port, const Download& download) {
         for (std::string& title : headers)
             if (!title.empty()) title = textCell(title);
     }
-    db::Statement fdOtroQry(dm.fdConexion, download.sql);
+    db::Statement fdOtroQry(dm.fdConexion, download.query ? download.query() : download.sql);
     if (download.bind) download.bind(fdOtroQry);
     auto texts = [&download](const db::Statement& record) {
         return download.rowTexts ? download.rowTexts(record) : recordTexts(record);

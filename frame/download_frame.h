@@ -25,6 +25,8 @@ namespace velmora {
 struct Download {
     std::vector<std::string> headers;
     std::string sql;                                   // run on fdOtroQry in fdOtroTrans
+    // The query instead of `sql`, when it is made from what `begin` read.
+    std::function<std::string()> query;
     std::function<void(db::Statement&)> bind;          // parameters, when the query has any
     // The cells of the current record as WriteBlock takes them; by default every column
     // as fieldCell(). A text cell is "'" + its text: the kind comes from the column, never

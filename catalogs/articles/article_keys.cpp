@@ -264,7 +264,6 @@ private:
 // The download's role columns, and each article's first key in each role.
 struct RoleColumns {
     std::vector<std::int64_t> ids;
-    std::map<std::pair<std::int64_t, std::int64_t>, std::string> firstKeys;  // by article and role, as cells
 };
 
 }  // namespace
@@ -279,7 +278,6 @@ DownloadResult downloadArticleKeys(Tdm& dm, UserPort& port) {
     auto roles = std::make_shared<RoleColumns>();
     Download d;
     d.headers = {"Articulo"};
-    d.sql = "SELECT NOMBRE, ARTICULO_ID FROM ARTICULOS ORDER BY NOMBRE";
     d.begin = [&dm, roles](db::Transaction& fdOtroTrans, std::vector<std::string>& headers) {
         db::Statement fdOtroQry(dm.fdConexion,
                                 "SELECT NOMBRE,ROL_CLAVE_ART_ID FROM ROLES_CLAVES_ARTICULOS ORDER BY NOMBRE");
@@ -288,16 +286,18 @@ DownloadResult downloadArticleKeys(Tdm& dm, UserPort& port) {
             headers.push_back(fdOtroQry.asString("NOMBRE"));
             roles->ids.push_back(fdOtroQry.asInt64("ROL_CLAVE_ART_ID"));
         }
-        // Every key read in one pass instead of one lookup per article and role (a round
-        // trip each over a network). The engine visits a table's records in storage order
-        // both in a scan and in a lookup by article and role (it walks the index's records
-        // in that order), so the first key met for an article and role is the one such a
-        // lookup gives first.
-        db::Statement keys(dm.fdConexion, "SELECT ARTICULO_ID, ROL_CLAVE_ART_ID, CLAVE_ARTICULO FROM CLAVES_ARTICULOS");
-        keys.open(fdOtroTrans);
-        while (keys.fetch())
-            roles->firstKeys.try_emplace({keys.asInt64("ARTICULO_ID"), keys.asInt64("ROL_CLAVE_ART_ID")},
-                                         keyCell(keys, "CLAVE_ARTICULO"));
+    };
+    // Each article with its first key in every role, in one query: a lookup per article
+    // and role would be a round trip each over a network.
+    d.query = [roles] {
+        std::string sql = "SELECT A.NOMBRE";
+        for (std::size_t i = 0; i < roles->ids.size(); ++i)
+            sql += ", (SELECT FIRST 1 K.CLAVE_ARTICULO FROM CLAVES_ARTICULOS K WHERE K.ARTICULO_ID = A.ARTICULO_ID "
+                   "AND K.ROL_CLAVE_ART_ID = :ROL" + std::to_string(i) + ") AS CLAVE" + std::to_string(i);
+        return sql + " FROM ARTICULOS A ORDER BY A.NOMBRE";
+    };
+    d.bind = [roles](db::Statement& query) {
+        for (std::size_t i = 0; i < roles->ids.size(); ++i) query.set("ROL" + std::to_string(i), roles->ids[i]);
     };
     // The article's name, then per role "'" + its first key in that role ("'" alone when
     // it has none): the apostrophe keeps a key such as 00123 as text.
@@ -305,11 +305,7 @@ DownloadResult downloadArticleKeys(Tdm& dm, UserPort& port) {
         std::vector<std::string> texts;
         texts.reserve(roles->ids.size() + 1);
         texts.push_back(cell(article, "NOMBRE"));
-        const std::int64_t id = article.asInt64("ARTICULO_ID");
-        for (std::int64_t role : roles->ids) {
-            auto found = roles->firstKeys.find({id, role});
-            texts.push_back(found != roles->firstKeys.end() ? found->second : "'");
-        }
+        for (std::size_t i = 0; i < roles->ids.size(); ++i) texts.push_back(keyCell(article, "CLAVE" + std::to_string(i)));
         return texts;
     };
     return runDownload(dm, port, d);
