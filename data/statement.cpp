@@ -439,14 +439,19 @@ void Statement::dependsOnlyOn(std::vector<std::string> tables) {
 }
 
 void Statement::open(Transaction& transaction) {
-    sendQueuedBefore(*impl_);
+    const bool othersWait = sendQueuedBefore(*impl_);
     close();
     auto* tra = transaction.handle();
     impl_->writeBlobs(tra);
-    impl_->cursor = guarded([&](auto* st) {
-        return impl_->statement->openCursor(st, tra, impl_->input.metadata, impl_->input.buffer.data(),
-                                            impl_->output.metadata, 0);
-    });
+    try {
+        impl_->cursor = guarded([&](auto* st) {
+            return impl_->statement->openCursor(st, tra, impl_->input.metadata, impl_->input.buffer.data(),
+                                                impl_->output.metadata, 0);
+        });
+    } catch (const Error&) {
+        if (othersWait) sendQueued(*impl_->attachment->queued_, nullptr);
+        throw;
+    }
     impl_->rowTransaction = tra;
 }
 
