@@ -120,6 +120,8 @@ std::pair<size_t, size_t> SheetCells::rowRange(uint32_t row) const {
 
 const CellValue* SheetCells::find(uint32_t row, uint32_t column) const {
     auto [first, last] = rowRange(row);
+    // Rows filled from column A without gaps, the usual case, hold column c at c.
+    if (column < last - first && cells_[first + column].column == column) return &cells_[first + column];
     auto it = std::lower_bound(cells_.begin() + static_cast<long>(first), cells_.begin() + static_cast<long>(last),
                                column, [](const CellValue& c, uint32_t col) { return c.column < col; });
     if (it == cells_.begin() + static_cast<long>(last) || it->column != column) return nullptr;

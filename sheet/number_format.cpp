@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 
 namespace velmora::sheet {
 
@@ -38,6 +40,25 @@ const long kDays9999_12_31 = daysFromCivil(9999, 12, 31);
 
 }  // namespace
 
+namespace {
+
+// Significant digits and decimal exponent of a finite, non-zero value written
+// by to_chars in scientific form ("-1.25e+03"); trailing zeros dropped.
+size_t takeScientific(const char* s, const char* end, char* digits, int& exponent) {
+    if (*s == '-') ++s;
+    size_t count = 0;
+    for (; s < end && *s != 'e'; ++s)
+        if (*s != '.') digits[count++] = *s;
+    while (count > 1 && digits[count - 1] == '0') --count;
+    const bool negative = s + 1 < end && s[1] == '-';
+    int value = 0;
+    for (s += 2; s < end; ++s) value = value * 10 + (*s - '0');
+    exponent = negative ? -value : value;
+    return count;
+}
+
+}  // namespace
+
 std::string GeneralNumberText(double value, const Regional& regional) {
     if (!std::isfinite(value)) return "#NUM!";
     if (value == 0) return "0";
@@ -47,37 +68,63 @@ std::string GeneralNumberText(double value, const Regional& regional) {
         auto done = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
         return std::string(buffer, done.ptr);
     }
-    // "d.dddddddddddddde+XX": 15 significant digits, correctly rounded.
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
-    std::string_view s(buffer, static_cast<size_t>(result.ptr - buffer));
-    bool negative = s.front() == '-';
-    if (negative) s.remove_prefix(1);
-    size_t e = s.find('e');
-    int exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
-    std::string digits;
-    for (char c : s.substr(0, e))
-        if (c != '.') digits += c;
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    // 15 significant digits, correctly rounded. When the shortest digits that
+    // read back as the value are 15 or fewer they are that rounding already: a
+    // normal double lies within 1.2E-16 of them (relative), far inside half a
+    // unit of the 15th digit. Only longer ones (and subnormals, coarser than
+    // that) need the costlier fixed-precision conversion.
+    char digits[24];
+    int exponent = 0;
+    size_t count = 0;
+    if (std::fabs(value) >= std::numeric_limits<double>::min()) {
+        auto shortest = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        count = takeScientific(buffer, shortest.ptr, digits, exponent);
+    }
+    if (count == 0 || count > 15) {
+        auto rounded = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+        count = takeScientific(buffer, rounded.ptr, digits, exponent);
+    }
 
-    std::string out = negative ? "-" : "";
+    char out[64];
+    char* w = out;
+    if (value < 0) *w++ = '-';
+    auto copy = [&w](const char* from, size_t n) {
+        std::memcpy(w, from, n);
+        w += n;
+    };
+    auto zeros = [&w](size_t n) {
+        std::memset(w, '0', n);
+        w += n;
+    };
     const char separator = regional.decimal;
     if (exponent >= 15 || exponent < -5) {
-        out += digits[0];
-        if (digits.size() > 1) out += separator + digits.substr(1);
-        std::string power = std::to_string(std::abs(exponent));
-        if (power.size() < 2) power = "0" + power;
-        out += (exponent < 0 ? "E-" : "E+") + power;
+        *w++ = digits[0];
+        if (count > 1) {
+            *w++ = separator;
+            copy(digits + 1, count - 1);
+        }
+        *w++ = 'E';
+        *w++ = exponent < 0 ? '-' : '+';
+        const int power = std::abs(exponent);
+        if (power < 10) *w++ = '0';
+        w = std::to_chars(w, out + sizeof out, power).ptr;
     } else if (exponent >= 0) {
-        size_t integerDigits = static_cast<size_t>(exponent) + 1;
-        if (digits.size() <= integerDigits) {
-            out += digits + std::string(integerDigits - digits.size(), '0');
+        const size_t integerDigits = static_cast<size_t>(exponent) + 1;
+        if (count <= integerDigits) {
+            copy(digits, count);
+            zeros(integerDigits - count);
         } else {
-            out += digits.substr(0, integerDigits) + separator + digits.substr(integerDigits);
+            copy(digits, integerDigits);
+            *w++ = separator;
+            copy(digits + integerDigits, count - integerDigits);
         }
     } else {
-        out += std::string("0") + separator + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+        *w++ = '0';
+        *w++ = separator;
+        zeros(static_cast<size_t>(-exponent - 1));
+        copy(digits, count);
     }
-    return out;
+    return std::string(out, w);
 }
 
 std::optional<Date> DateFromSerial(double serial, bool system1904) {

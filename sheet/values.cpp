@@ -1,6 +1,7 @@
 #include "sheet/values.h"
 
 #include <charconv>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -128,16 +129,28 @@ bool EsFecha(std::string_view text, const Regional& regional) {
 }
 
 std::string ShortDateText(const Date& date, const Regional& regional) {
-    std::string out;
     const std::string& p = regional.shortDate;
-    out.reserve(p.size() + 2);
-    // Every date cell a sheet is read with comes here: the digits go straight into `out`.
-    auto pad = [&out](int value, size_t width) {
+    // Every date cell a sheet is read with comes here: the text is put together in a stack
+    // buffer and becomes a string once. A run of the pattern writes at most max(run, 11)
+    // characters (an int in full), so 11 per pattern character always fit.
+    char local[128];
+    std::string heap;
+    char* out = local;
+    if (p.size() * 11 > sizeof local) {
+        heap.resize(p.size() * 11);
+        out = heap.data();
+    }
+    char* w = out;
+    auto pad = [&w](int value, size_t width) {
         char digits[16];
         auto done = std::to_chars(digits, digits + sizeof digits, value);
         const size_t length = static_cast<size_t>(done.ptr - digits);
-        if (length < width) out.append(width - length, '0');
-        out.append(digits, length);
+        if (length < width) {
+            std::memset(w, '0', width - length);
+            w += width - length;
+        }
+        std::memcpy(w, digits, length);
+        w += length;
     };
     for (size_t i = 0; i < p.size();) {
         char c = p[i];
@@ -146,10 +159,13 @@ std::string ShortDateText(const Date& date, const Regional& regional) {
         if (c == 'd') pad(date.day, run);
         else if (c == 'M') pad(date.month, run);
         else if (c == 'y') run == 2 ? pad(date.year % 100, 2) : pad(date.year, 4);
-        else out.append(run, c);
+        else {
+            std::memset(w, c, run);
+            w += run;
+        }
         i += run;
     }
-    return out;
+    return std::string(out, w);
 }
 
 size_t ContarCaracteres(std::string_view text) {
