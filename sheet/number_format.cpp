@@ -1,5 +1,6 @@
 #include "sheet/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -67,6 +68,43 @@ std::string GeneralNumberText(double value, const Regional& regional) {
     if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
         auto done = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
         return std::string(buffer, done.ptr);
+    }
+    // Most other cells hold a few decimals: when some M / 10^k (M below 1E+15, so M and
+    // 10^k are exact and the division rounds correctly) reads back as the value, M's
+    // digits are a decimal of at most 15 digits that rounds to it, and so (see below)
+    // they are its 15-digit rounding. From 1E-05 on, such a text is written without an
+    // exponent: the digits of M with k decimals, trailing zeros dropped.
+    if (const double magnitude = std::fabs(value); magnitude >= 1e-5 && magnitude < 1e15) {
+        static constexpr double kPowers[] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        for (int k = 1; k <= 15; ++k) {
+            const double scaled = magnitude * kPowers[k - 1];
+            if (scaled >= 1e15) break;
+            const double whole = std::nearbyint(scaled);
+            if (whole / kPowers[k - 1] != magnitude) continue;
+            char* w = buffer;
+            if (value < 0) *w++ = '-';
+            long long significant = static_cast<long long>(whole);
+            size_t decimals = static_cast<size_t>(k);
+            for (; significant % 10 == 0; significant /= 10) --decimals;  // never to 0: the value is not whole
+            char digits[24];
+            const auto done = std::to_chars(digits, digits + sizeof digits, significant);
+            const size_t count = static_cast<size_t>(done.ptr - digits);
+            if (count > decimals) {
+                std::memcpy(w, digits, count - decimals);
+                w += count - decimals;
+            } else {
+                *w++ = '0';
+            }
+            *w++ = regional.decimal;
+            if (count < decimals) {
+                std::memset(w, '0', decimals - count);
+                w += decimals - count;
+            }
+            const size_t fractionDigits = std::min(count, decimals);
+            std::memcpy(w, digits + count - fractionDigits, fractionDigits);
+            w += fractionDigits;
+            return std::string(buffer, w);
+        }
     }
     // 15 significant digits, correctly rounded. When the shortest digits that
     // read back as the value are 15 or fewer they are that rounding already: a

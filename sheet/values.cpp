@@ -1,5 +1,6 @@
 #include "sheet/values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <ctime>
@@ -142,6 +143,18 @@ std::string ShortDateText(const Date& date, const Regional& regional) {
     }
     char* w = out;
     auto pad = [&w](int value, size_t width) {
+        if (value >= 0 && value < 10000 && width <= 4) {  // every real date's fields
+            static constexpr char kPairs[] =
+                "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                "8081828384858687888990919293949596979899";
+            const char four[4] = {kPairs[value / 100 * 2], kPairs[value / 100 * 2 + 1], kPairs[value % 100 * 2],
+                                  kPairs[value % 100 * 2 + 1]};
+            const size_t length = std::max<size_t>(width, value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4);
+            for (size_t i = 0; i < length; ++i) w[i] = four[4 - length + i];
+            w += length;
+            return;
+        }
         char digits[16];
         auto done = std::to_chars(digits, digits + sizeof digits, value);
         const size_t length = static_cast<size_t>(done.ptr - digits);
@@ -160,8 +173,7 @@ std::string ShortDateText(const Date& date, const Regional& regional) {
         else if (c == 'M') pad(date.month, run);
         else if (c == 'y') run == 2 ? pad(date.year % 100, 2) : pad(date.year, 4);
         else {
-            std::memset(w, c, run);
-            w += run;
+            for (size_t k = 0; k < run; ++k) *w++ = c;
         }
         i += run;
     }

@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -278,13 +280,14 @@ private:
 };
 
 // SAX handler base: the parser stops at the first problem and keeps its text.
-// Workbook parts see only the elements of the spreadsheet namespace.
-class XmlHandler {
+// Workbook parts see only the elements of the spreadsheet namespace. expat's
+// callbacks below call it, and our scanner calls it directly (a false return
+// stops the scanner as XML_StopParser stops expat).
+class XmlHandler : public XmlEvents {
 public:
-    virtual ~XmlHandler() = default;
     virtual void start(std::string_view name, const char** atts) = 0;
     virtual void end(std::string_view name) = 0;
-    virtual void text(const char*, int) {}
+    virtual void characters(const char*, size_t) {}
 
     void fail(const std::string& why) {
         if (error.empty()) error = why;
@@ -296,18 +299,28 @@ public:
         if (error.empty()) limitError = text;
         fail(text);
     }
-    void startElement(const char* name, const char** atts) {
+    bool startElement(const char* name, const char** atts) final {
         ++depth;
-        if (!namespaces.enter(atts, depth)) return fail("demasiadas declaraciones de espacios de nombres");
-        if (depth > maxDepth) return fail("anidamiento XML excesivo");
-        std::string_view local = localName(name);
-        if (!mainOnly || namespaces.isMain(name, local)) start(local, atts);
+        if (!namespaces.enter(atts, depth)) {
+            fail("demasiadas declaraciones de espacios de nombres");
+        } else if (depth > maxDepth) {
+            fail("anidamiento XML excesivo");
+        } else {
+            std::string_view local = localName(name);
+            if (!mainOnly || namespaces.isMain(name, local)) start(local, atts);
+        }
+        return error.empty();
     }
-    void endElement(const char* name) {
+    bool endElement(const char* name) final {
         std::string_view local = localName(name);
         if (!mainOnly || namespaces.isMain(name, local)) end(local);
         namespaces.leave(depth);
         --depth;
+        return error.empty();
+    }
+    bool text(const char* s, size_t len) final {
+        characters(s, len);
+        return error.empty();
     }
     std::string error, limitError;
     uint64_t events = 0;  // calls made so far: expat's progress
@@ -332,7 +345,7 @@ static void onEnd(void* data, const XML_Char* name) {
 static void onText(void* data, const XML_Char* s, int len) {
     auto* h = static_cast<XmlHandler*>(data);
     ++h->events;
-    h->text(s, len);
+    h->text(s, static_cast<size_t>(len));
 }
 static void onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
     // Workbook parts never carry a DTD; refusing it rules out entity expansion.
@@ -383,27 +396,6 @@ void parsePart(const Package& package, const std::string& name, uint64_t maxByte
     if (XML_Parse(parser.get(), "", 0, XML_TRUE) != XML_STATUS_OK) fail();
 }
 
-// The scanner's calls, handed on as expat's callbacks above hand them on.
-class ScannerEvents : public XmlEvents {
-public:
-    explicit ScannerEvents(XmlHandler& handler) : h_(handler) {}
-    bool startElement(const char* name, const char** atts) override {
-        h_.startElement(name, atts);
-        return h_.error.empty();
-    }
-    bool endElement(const char* name) override {
-        h_.endElement(name);
-        return h_.error.empty();
-    }
-    bool text(const char* s, size_t len) override {
-        h_.text(s, static_cast<int>(len));
-        return h_.error.empty();
-    }
-
-private:
-    XmlHandler& h_;
-};
-
 struct ScannerGaveUp {};
 
 // Reads a part with the scanner. False when the scanner gave up (unusual
@@ -415,8 +407,7 @@ bool scanPart(const Package& package, const std::string& name, uint64_t maxBytes
               int maxDepth, std::string& why) {
     handler.parser = nullptr;
     handler.maxDepth = maxDepth;
-    ScannerEvents events(handler);
-    XmlScanner scanner(events);
+    XmlScanner scanner(handler);
     try {
         package.read(
             name, maxBytes, [&](size_t size) { return scanner.inputSpace(size); },
@@ -569,6 +560,7 @@ public:
             inItem_ = true;
             current_.clear();
             currentUnits_ = 0;
+            countingUnits_ = false;
         }
         else if (name == "rPh") inPhonetic_ = true;
         else if (name == "t" && inItem_ && !inPhonetic_) inText_ = true;
@@ -578,28 +570,36 @@ public:
             inItem_ = false;
             if (pool_.size() >= limits_.maxTexts) return failLimit("La tabla de textos compartidos es demasiado grande");
             decodeEscapes(current_);
-            if (currentUnits_ > kMaxTextChars && Utf16Length(current_) > kMaxTextChars) return failLimit(kTextTooLong);
+            if (countingUnits_ && currentUnits_ > kMaxTextChars && Utf16Length(current_) > kMaxTextChars)
+                return failLimit(kTextTooLong);
             pool_.add(current_);
             if (pool_.bytes() + pool_.size() * sizeof(uint64_t) > limits_.maxMemoryBytes)
                 return failLimit(MemoryLimitText(limits_));
         } else if (name == "rPh") inPhonetic_ = false;
         else if (name == "t") inText_ = false;
     }
-    void text(const char* s, int len) override {
+    void characters(const char* s, size_t len) override {
         if (!inText_) return;
-        if (pool_.bytes() + current_.size() + static_cast<size_t>(len) > limits_.maxTextBytes)
+        if (pool_.bytes() + current_.size() + len > limits_.maxTextBytes)
             return failLimit("Los textos del libro exceden el tamaño admitido");
-        // Escapes only shorten a text: counting before decoding is safe.
-        currentUnits_ += Utf16Length(std::string_view(s, static_cast<size_t>(len)));
-        if (currentUnits_ > kMaxTextChars * 7) return failLimit(kTextTooLong);
-        current_.append(s, static_cast<size_t>(len));
+        // Escapes only shorten a text: counting before decoding is safe. A byte makes
+        // at most two UTF-16 units, so short texts (nearly all) need no count at all;
+        // the count, once needed, starts with the bytes before.
+        if (countingUnits_ || 2 * (current_.size() + len) > kMaxTextChars) {
+            if (!countingUnits_) currentUnits_ = Utf16Length(current_);
+            countingUnits_ = true;
+            currentUnits_ += Utf16Length(std::string_view(s, len));
+            if (currentUnits_ > kMaxTextChars * 7) return failLimit(kTextTooLong);
+        }
+        current_.append(s, len);
     }
 
 private:
     TextPool& pool_;
     const ReadLimits& limits_;
     std::string current_;
-    size_t currentUnits_ = 0;
+    size_t currentUnits_ = 0;     // UTF-16 units of current_, once countingUnits_
+    bool countingUnits_ = false;
     bool inItem_ = false, inText_ = false, inPhonetic_ = false;
 };
 
@@ -634,24 +634,65 @@ private:
     bool inCellXfs_ = false;
 };
 
-// "AB12" into a zero-based column and a one-based row.
-bool parseReference(std::string_view ref, uint32_t& column, uint32_t& row) {
+// "AB12" into a zero-based column and a one-based row. Attribute values hold
+// no NUL (XML has no such character): the text ends at its own.
+bool parseReference(const char* ref, uint32_t& column, uint32_t& row) {
     size_t i = 0;
     uint32_t c = 0;
-    while (i < ref.size() && i < 4 && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
-        c = c * 26 + static_cast<uint32_t>((ref[i] | 0x20) - 'a' + 1);
-        ++i;
+    for (; i < 4; ++i) {
+        const unsigned letter = static_cast<unsigned char>(ref[i] | 0x20) - 'a';  // only letters land in 0..25
+        if (letter >= 26) break;
+        c = c * 26 + letter + 1;
     }
     if (i == 0 || c > kMaxColumns) return false;
+    const char* digits = ref + i;
     uint32_t r = 0;
-    size_t digits = 0;
-    for (; i < ref.size(); ++i, ++digits) {
-        if (ref[i] < '0' || ref[i] > '9' || digits == 7) return false;
-        r = r * 10 + static_cast<uint32_t>(ref[i] - '0');
-    }
-    if (digits == 0 || r < 1 || r > kMaxRows) return false;
+    size_t n = 0;
+    for (unsigned digit; n < 8 && (digit = static_cast<unsigned char>(digits[n]) - '0') <= 9; ++n) r = r * 10 + digit;
+    if (digits[n] != '\0' || n == 0 || n > 7 || r < 1 || r > kMaxRows) return false;
     column = c - 1;
     row = r;
+    return true;
+}
+
+// strtoul(s, nullptr, 10) with plain digits, the form every writer uses, read
+// in place; anything else (spaces, signs, overflow) goes to strtoul itself.
+unsigned long decimalAttribute(const char* s) {
+    unsigned long value = 0;
+    size_t i = 0;
+    for (; i < 9; ++i) {
+        const unsigned digit = static_cast<unsigned char>(s[i]) - '0';
+        if (digit > 9) break;
+        value = value * 10 + digit;
+    }
+    if (i > 0 && s[i] == '\0') return value;
+    return std::strtoul(s, nullptr, 10);
+}
+
+// from_chars for the numbers cells usually hold: at most 15 digits with an
+// optional fraction. Such a number and the power of ten it is divided by are
+// exact doubles, and the division rounds correctly, so the result is the
+// nearest double to the text, which is what from_chars gives. Anything else
+// (exponents, longer numbers, stray characters) is left to the caller.
+bool shortDecimal(std::string_view v, double& out) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    const bool negative = !v.empty() && v[0] == '-';
+    if (negative) ++i;
+    uint64_t mantissa = 0;
+    size_t digits = 0, fraction = 0;
+    const size_t integerStart = i;
+    for (; i < v.size() && static_cast<unsigned>(v[i] - '0') <= 9; ++i, ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(v[i] - '0');
+    if (i == integerStart) return false;
+    if (i < v.size() && v[i] == '.') {
+        const size_t fractionStart = ++i;
+        for (; i < v.size() && static_cast<unsigned>(v[i] - '0') <= 9; ++i, ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(v[i] - '0');
+        fraction = i - fractionStart;
+        if (fraction == 0) return false;
+    }
+    if (i != v.size() || digits > 15) return false;
+    const double value = static_cast<double>(mantissa) / kPowers[fraction];
+    out = negative ? -value : value;
     return true;
 }
 
@@ -672,18 +713,18 @@ public:
         : sheet_(sheet), sharedCount_(sharedCount), xfIsDate_(xfIsDate), date1904_(date1904), limits_(limits) {}
 
     void start(std::string_view name, const char** atts) override {
-        if (name == "dimension") {
+        // The cell elements first, by their first letter: this runs for every element of the sheet.
+        if (name.size() == 1) {
+            if (name[0] == 'c') startCell(atts);
+            else if (inCell_ && (name[0] == 'v' || (name[0] == 't' && inInline_ && !inPhonetic_))) capturing_ = true;
+        } else if (name == "dimension") {
             reserveFor(attribute(atts, "ref"));
         } else if (name == "row") {
             const char* r = attribute(atts, "r");
-            uint32_t next = r ? static_cast<uint32_t>(std::strtoul(r, nullptr, 10)) : row_ + 1;
+            uint32_t next = r ? static_cast<uint32_t>(decimalAttribute(r)) : row_ + 1;
             if (next < 1 || next > kMaxRows) return fail("número de fila no válido");
             row_ = next;
             column_ = UINT32_MAX;  // the first cell without a reference is column A
-        } else if (name == "c") {
-            startCell(atts);
-        } else if (inCell_ && (name == "v" || (name == "t" && inInline_ && !inPhonetic_))) {
-            capturing_ = true;
         } else if (inCell_ && name == "is") {
             inInline_ = true;
             hasValue_ = true;  // an inline string, even an empty one, fills the cell
@@ -693,17 +734,18 @@ public:
     }
 
     void end(std::string_view name) override {
-        if (name == "c") endCell();
-        else if (name == "v" || name == "t") capturing_ = false;
-        else if (name == "is") inInline_ = false;
+        if (name.size() == 1) {
+            if (name[0] == 'c') endCell();
+            else if (name[0] == 'v' || name[0] == 't') capturing_ = false;
+        } else if (name == "is") inInline_ = false;
         else if (name == "rPh") inPhonetic_ = false;
     }
 
-    void text(const char* s, int len) override {
+    void characters(const char* s, size_t len) override {
         if (!capturing_) return;
         // Escapes only shorten a text: this bound holds before decoding.
-        if (value_.size() + static_cast<size_t>(len) > kMaxTextChars * 7 * 4) return failLimit(kTextTooLong);
-        value_.append(s, static_cast<size_t>(len));
+        if (value_.size() + len > kMaxTextChars * 7 * 4) return failLimit(kTextTooLong);
+        value_.append(s, len);
         hasValue_ = true;
     }
 
@@ -715,8 +757,9 @@ private:
         std::string_view range(ref);
         size_t colon = range.find(':');
         uint32_t firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;
-        if (colon == std::string_view::npos || !parseReference(range.substr(0, colon), firstColumn, firstRow) ||
-            !parseReference(range.substr(colon + 1), lastColumn, lastRow) || lastRow < firstRow || lastColumn < firstColumn)
+        if (colon == std::string_view::npos || !parseReference(std::string(range.substr(0, colon)).c_str(), firstColumn, firstRow) ||
+            !parseReference(std::string(range.substr(colon + 1)).c_str(), lastColumn, lastRow) || lastRow < firstRow ||
+            lastColumn < firstColumn)
             return;
         uint64_t cells = static_cast<uint64_t>(lastRow - firstRow + 1) * (lastColumn - firstColumn + 1);
         sheet_.reserve(static_cast<size_t>(std::min<uint64_t>({cells, limits_.maxCells, 8'000'000})));
@@ -756,7 +799,7 @@ private:
                 : std::strcmp(t, "b") == 0 ? CellType::Boolean
                 : std::strcmp(t, "d") == 0 ? CellType::Date
                 : CellType::Number;
-        unsigned long style = s ? std::strtoul(s, nullptr, 10) : 0;
+        unsigned long style = s ? decimalAttribute(s) : 0;
         isDate_ = style < xfIsDate_.size() && xfIsDate_[style];
     }
 
@@ -804,11 +847,20 @@ private:
         while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
         if (!v.empty() && v.front() == '+') v.remove_prefix(1);
         double number = 0;
-        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
-        if (v.empty() || p != v.data() + v.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
-            return fail("valor numérico no válido: " + value_.substr(0, 40));
+        if (!shortDecimal(v, number)) {
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
+            if (v.empty() || p != v.data() + v.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
+                return fail("valor numérico no válido: " + value_.substr(0, 40));
+        }
         if (isDate_) {
-            if (auto date = DateFromSerial(number, date1904_)) return sheet_.addDate(row_, column_, *date);
+            // The day depends on the whole part alone, and dates repeat down a sheet.
+            const double day = std::floor(number);
+            if (day == lastDay_) return sheet_.addDate(row_, column_, lastDate_);
+            if (auto date = DateFromSerial(number, date1904_)) {
+                lastDay_ = day;
+                lastDate_ = *date;
+                return sheet_.addDate(row_, column_, *date);
+            }
         }
         sheet_.addNumber(row_, column_, number);
     }
@@ -822,6 +874,8 @@ private:
     enum class CellType { Number, Shared, Text, Error, Boolean, Date };
     CellType type_ = CellType::Number;
     std::string value_;
+    double lastDay_ = std::numeric_limits<double>::quiet_NaN();  // the last date serial's day and its date
+    Date lastDate_;
     bool inCell_ = false, inInline_ = false, inPhonetic_ = false, capturing_ = false, hasValue_ = false, isDate_ = false;
 };
 

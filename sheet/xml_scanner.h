@@ -13,7 +13,9 @@
 // part again from the start with expat, whose outcome (cells or error text)
 // is the one that counts. So the scanner can be stricter than expat, never
 // more lenient, and on what it accepts it gives exactly expat's calls.
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,7 @@ public:
 
 class XmlScanner {
 public:
-    explicit XmlScanner(XmlEvents& events) : events_(events) {}
+    explicit XmlScanner(XmlEvents& events) : events_(events), stack_(kMaxDepth * (kMaxName + 1)) {}
 
     // Room for the next `size` bytes of input; `receive(n)` scans the n bytes
     // written there. Both false-returning calls mean the scanner gave up.
@@ -59,7 +61,10 @@ private:
     bool scan(bool final);
     Step markup(const char*& p, const char* end, bool final);
     Step startTag(const char*& p, const char* end);
+    bool plainStartTag(const char*& p, Step& step);
+    Step openElement(const char* name, size_t length, bool empty);
     Step endTag(const char*& p, const char* end);
+    Step closeElement();
     Step comment(const char*& p, const char* end);
     Step cdata(const char*& p, const char* end, bool final);
     Step declaration(const char*& p, const char* end);
@@ -72,10 +77,14 @@ private:
     size_t begin_ = 0, end_ = 0;  // unscanned input in buffer_
     bool started_ = false;        // past the byte-order mark / declaration check
     bool rootOpen_ = false, rootClosed_ = false;
-    std::string stack_;           // open element names, each followed by NUL
-    std::vector<size_t> starts_;  // where each open name begins in stack_
-    std::vector<const char*> atts_;
-    std::string scratch_;
+    // Open element names, each followed by NUL, in a block sized for the
+    // deepest and longest names allowed: a start tag then costs a short copy
+    // and never an allocation.
+    std::vector<char> stack_;
+    size_t stackSize_ = 0;
+    std::array<uint32_t, kMaxDepth + 1> starts_{};  // where each open name begins in stack_
+    size_t depth_ = 0;                               // open elements
+    std::array<const char*, 2 * kMaxAttributes + 1> atts_{};
     std::string reason_;
     bool malformed_ = false;
 };
