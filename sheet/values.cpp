@@ -143,16 +143,18 @@ std::string ShortDateText(const Date& date, const Regional& regional) {
     }
     char* w = out;
     auto pad = [&w](int value, size_t width) {
-        if (value >= 0 && value < 10000 && width <= 4) {  // every real date's fields
-            static constexpr char kPairs[] =
-                "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                "8081828384858687888990919293949596979899";
-            const char four[4] = {kPairs[value / 100 * 2], kPairs[value / 100 * 2 + 1], kPairs[value % 100 * 2],
-                                  kPairs[value % 100 * 2 + 1]};
-            const size_t length = std::max<size_t>(width, value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4);
-            for (size_t i = 0; i < length; ++i) w[i] = four[4 - length + i];
-            w += length;
+        // Every real date's fields, digit by digit.
+        if (value >= 0 && value < 100 && width <= 2) {
+            if (width == 2 || value >= 10) *w++ = static_cast<char>('0' + value / 10);
+            *w++ = static_cast<char>('0' + value % 10);
+            return;
+        }
+        if (value >= 0 && value < 10000 && width == 4) {
+            w[0] = static_cast<char>('0' + value / 1000);
+            w[1] = static_cast<char>('0' + value / 100 % 10);
+            w[2] = static_cast<char>('0' + value / 10 % 10);
+            w[3] = static_cast<char>('0' + value % 10);
+            w += 4;
             return;
         }
         char digits[16];

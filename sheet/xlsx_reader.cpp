@@ -322,6 +322,26 @@ public:
         characters(s, len);
         return error.empty();
     }
+    // The three calls of a text-only element, with one look at its name and namespace.
+    bool leaf(const char* name, const char** atts, const char* s, size_t len) final {
+        ++depth;
+        if (!namespaces.enter(atts, depth)) {
+            fail("demasiadas declaraciones de espacios de nombres");
+        } else if (depth > maxDepth) {
+            fail("anidamiento XML excesivo");
+        } else {
+            std::string_view local = localName(name);
+            const bool seen = !mainOnly || namespaces.isMain(name, local);
+            if (seen) start(local, atts);
+            if (error.empty() && len > 0) characters(s, len);
+            if (error.empty()) {
+                if (seen) end(local);
+                namespaces.leave(depth);
+                --depth;
+            }
+        }
+        return error.empty();
+    }
     std::string error, limitError;
     uint64_t events = 0;  // calls made so far: expat's progress
     XML_Parser parser = nullptr;

@@ -252,7 +252,7 @@ bool XmlScanner::scan(bool final) {
             // Start and end tags straight away; p[1] is at worst the sentinel.
             const uchar next = static_cast<uchar>(p[1]);
             if (kName[next] & kNameStart) {
-                if (!plainStartTag(p, r)) r = startTag(p, end);
+                if (!plainStartTag(p, end, r)) r = startTag(p, end);
             } else if (next == '/') {
                 r = endTag(p, end);
             } else {
@@ -467,7 +467,7 @@ XmlScanner::Step XmlScanner::openElement(const char* name, size_t length, bool e
 // plain ASCII with nothing to decode. Such a tag is taken in one pass. At the
 // first thing of any other kind (or the end of the input so far) nothing has been
 // written yet, and the general path reads the tag from its start.
-bool XmlScanner::plainStartTag(const char*& p, Step& step) {
+bool XmlScanner::plainStartTag(const char*& p, const char* end, Step& step) {
     char* q = const_cast<char*>(p) + 1;
     char* const tagName = q;
     if (!(kName[static_cast<uchar>(*q)] & kNameStart)) return false;
@@ -503,11 +503,33 @@ bool XmlScanner::plainStartTag(const char*& p, Step& step) {
     } else {
         return false;
     }
+    // A value cell's <v>12</v>: plain text up to the matching end tag, all here, goes
+    // in one call. The text is what text() would give in one piece.
+    const size_t length = static_cast<size_t>(tagNameEnd - tagName);
+    const char* t = q;
+    if (!empty) {
+        while (kText[static_cast<uchar>(*t)] == kPlain) ++t;
+        if (t[0] != '<' || t[1] != '/' || static_cast<size_t>(end - (t + 2)) <= length || t[2 + length] != '>' ||
+            !sameBytes(t + 2, tagName, length))
+            t = nullptr;
+    }
     *tagNameEnd = '\0';
     for (size_t i = 0; i < count; ++i) *nameEnds[i] = *valueEnds[i] = '\0';
     atts_[2 * count] = nullptr;
-    p = q;
-    step = openElement(tagName, static_cast<size_t>(tagNameEnd - tagName), empty);
+    if (empty || !t) {
+        p = q;
+        step = openElement(tagName, length, empty);
+        return true;
+    }
+    p = t + length + 3;
+    rootOpen_ = true;
+    if (!events_.leaf(tagName, atts_.data(), q, static_cast<size_t>(t - q))) {
+        give("el receptor se detuvo");
+        step = Step::Error;
+        return true;
+    }
+    if (depth_ == 0) rootClosed_ = true;
+    step = Step::Done;
     return true;
 }
 

@@ -29,6 +29,11 @@ public:
     virtual bool startElement(const char* name, const char** atts) = 0;
     virtual bool endElement(const char* name) = 0;
     virtual bool text(const char* s, size_t len) = 0;
+    // An element holding plain text alone (<v>12</v>): the three calls above in
+    // one, which a receiver may take at once. The text may be empty (no text call).
+    virtual bool leaf(const char* name, const char** atts, const char* s, size_t len) {
+        return startElement(name, atts) && (len == 0 || text(s, len)) && endElement(name);
+    }
 };
 
 class XmlScanner {
@@ -61,7 +66,7 @@ private:
     bool scan(bool final);
     Step markup(const char*& p, const char* end, bool final);
     Step startTag(const char*& p, const char* end);
-    bool plainStartTag(const char*& p, Step& step);
+    bool plainStartTag(const char*& p, const char* end, Step& step);
     Step openElement(const char* name, size_t length, bool empty);
     Step endTag(const char*& p, const char* end);
     Step closeElement();
