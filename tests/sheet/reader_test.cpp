@@ -139,6 +139,25 @@ TEST(Reading, ValueKinds) {
     }
 }
 
+TEST(Reading, DateCellsInARowEachKeepTheirDay) {
+    // Serials of one day, of the next, back again, and ones no date can show between.
+    const char* serials[] = {"45651", "45651.75", "45652", "45651.2", "-1", "45651", "2958466", "0.5", "45652.9"};
+    const char* texts[] = {"25/12/2024", "25/12/2024", "26/12/2024", "25/12/2024", "-1",
+                           "25/12/2024", "2958466", "30/12/1899", "26/12/2024"};
+    std::string row = "<row r=\"1\">";
+    for (size_t i = 0; i < std::size(serials); ++i)
+        row += "<c r=\"" + ColumnLetters(static_cast<uint32_t>(i)) + "1\" s=\"1\"><v>" + serials[i] + "</v></c>";
+    XlsxParts parts;
+    parts.sheet = SheetXml(row + "</row>");
+    parts.styles = kStyles;
+    TempDir dir;
+    WriteZip(dir.file("libro.xlsx"), MakeXlsx(parts));
+    Spreadsheet book(kPoint);
+    book.OpenWorkbook(dir.file("libro.xlsx"));
+    for (size_t i = 0; i < std::size(serials); ++i)
+        EXPECT_EQ(book.CellText(ColumnLetters(static_cast<uint32_t>(i)), 1), texts[i]) << serials[i];
+}
+
 TEST(Reading, DateSystem1904) {
     XlsxParts parts;
     parts.sheet = SheetXml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>44189</v></c></row>");
