@@ -240,13 +240,9 @@ public:
     // Takes the declarations of an element opened at `depth`; false past a
     // bound that keeps the lookups short.
     bool enter(const char** atts, int depth) {
-        for (int i = 0; atts[i]; i += 2) {
-            const char* name = atts[i];
-            if (name[0] != 'x' || std::strncmp(name, "xmlns", 5) != 0 || (name[5] != '\0' && name[5] != ':')) continue;
-            if (name[5]) bindings_.push_back({depth, name + 6, isMainNamespace(atts[i + 1])});
-            else defaults_.push_back({depth, isMainNamespace(atts[i + 1])});
-            deepest_ = std::max(deepest_, depth);
-        }
+        // Only a name starting with 'x' can declare one: most elements are done here.
+        for (int i = 0; atts[i]; i += 2)
+            if (atts[i][0] == 'x') return declare(atts, depth);
         return bindings_.size() + defaults_.size() <= kMaxBindings;
     }
     // Forgets the declarations of the element closed at `depth`.
@@ -268,6 +264,17 @@ public:
     }
 
 private:
+    bool declare(const char** atts, int depth) {
+        for (int i = 0; atts[i]; i += 2) {
+            const char* name = atts[i];
+            if (name[0] != 'x' || std::strncmp(name, "xmlns", 5) != 0 || (name[5] != '\0' && name[5] != ':')) continue;
+            if (name[5]) bindings_.push_back({depth, name + 6, isMainNamespace(atts[i + 1])});
+            else defaults_.push_back({depth, isMainNamespace(atts[i + 1])});
+            deepest_ = std::max(deepest_, depth);
+        }
+        return bindings_.size() + defaults_.size() <= kMaxBindings;
+    }
+
     static constexpr size_t kMaxBindings = 256;
     struct Binding {
         int depth;
