@@ -662,8 +662,11 @@ private:
 };
 
 // "AB12" into a zero-based column and a one-based row. Attribute values hold
-// no NUL (XML has no such character): the text ends at its own.
-bool parseReference(const char* ref, uint32_t& column, uint32_t& row) {
+// no NUL (XML has no such character): the text ends at its own. A cell's
+// reference nearly always ends with the digits of its row's own number, read
+// already: `rowDigits` (plain digits of a valid row) stand for `rowNumber`.
+bool parseReference(const char* ref, uint32_t& column, uint32_t& row, std::string_view rowDigits = {},
+                    uint32_t rowNumber = 0) {
     size_t i = 0;
     uint32_t c = 0;
     for (; i < 4; ++i) {
@@ -673,9 +676,18 @@ bool parseReference(const char* ref, uint32_t& column, uint32_t& row) {
     }
     if (i == 0 || c > kMaxColumns) return false;
     const char* digits = ref + i;
+    if (!rowDigits.empty()) {
+        size_t k = 0;
+        while (k < rowDigits.size() && digits[k] == rowDigits[k]) ++k;
+        if (k == rowDigits.size() && digits[k] == '\0') {
+            column = c - 1;
+            row = rowNumber;
+            return true;
+        }
+    }
     uint32_t r = 0;
     size_t n = 0;
-    for (unsigned digit; n < 8 && (digit = static_cast<unsigned char>(digits[n]) - '0') <= 9; ++n) r = r * 10 + digit;
+    for (unsigned digit; (digit = static_cast<unsigned char>(digits[n]) - '0') <= 9; ++n) r = r * 10 + digit;
     if (digits[n] != '\0' || n == 0 || n > 7 || r < 1 || r > kMaxRows) return false;
     column = c - 1;
     row = r;
@@ -751,6 +763,16 @@ public:
             uint32_t next = r ? static_cast<uint32_t>(decimalAttribute(r)) : row_ + 1;
             if (next < 1 || next > kMaxRows) return fail("número de fila no válido");
             row_ = next;
+            rowDigitsLength_ = 0;
+            if (r) {
+                size_t n = 0;
+                while (n < rowDigits_.size() && r[n] >= '0' && r[n] <= '9') ++n;
+                if (r[n] == '\0' && n > 0 && n < rowDigits_.size()) {
+                    std::memcpy(rowDigits_.data(), r, n);
+                    rowDigitsLength_ = n;
+                    rowDigitsRow_ = next;
+                }
+            }
             column_ = UINT32_MAX;  // the first cell without a reference is column A
         } else if (inCell_ && name == "is") {
             inInline_ = true;
@@ -811,7 +833,8 @@ private:
         }
         uint32_t column = 0, row = 0;
         if (ref) {
-            if (!parseReference(ref, column, row)) return fail(std::string("referencia de celda no válida: ") + ref);
+            if (!parseReference(ref, column, row, {rowDigits_.data(), rowDigitsLength_}, rowDigitsRow_))
+                return fail(std::string("referencia de celda no válida: ") + ref);
             row_ = row;
             column_ = column;
         } else {
@@ -901,6 +924,9 @@ private:
     enum class CellType { Number, Shared, Text, Error, Boolean, Date };
     CellType type_ = CellType::Number;
     std::string value_;
+    std::array<char, 8> rowDigits_{};  // the row's r attribute when plain digits, and its number
+    size_t rowDigitsLength_ = 0;
+    uint32_t rowDigitsRow_ = 0;
     double lastDay_ = std::numeric_limits<double>::quiet_NaN();  // the last date serial's day and its date
     Date lastDate_;
     bool inCell_ = false, inInline_ = false, inPhonetic_ = false, capturing_ = false, hasValue_ = false, isDate_ = false;

@@ -139,6 +139,25 @@ TEST(Reading, ValueKinds) {
     }
 }
 
+TEST(Reading, CellReferencesAgainstTheirRowNumber) {
+    struct Case { const char* row; const char* reference; const char* column; int at; };
+    const Case cases[] = {
+        {"5", "B5", "B", 5},         {"5", "B55", "B", 55},       {"55", "B5", "B", 5},
+        {"007", "B7", "B", 7},       {"007", "B007", "B", 7},     {"5", "B6", "B", 6},
+        {"1048576", "C1048576", "C", 1048576}, {"5", "b5", "B", 5},
+    };
+    for (const auto& c : cases) {
+        XlsxParts parts;
+        parts.sheet = SheetXml(std::string("<row r=\"") + c.row + "\"><c r=\"" + c.reference + "\"><v>1</v></c></row>");
+        EXPECT_EQ(ReadOne(parts, c.column, c.at), "1") << c.row << " " << c.reference;
+    }
+    for (const char* reference : {"B5x", "B", "AAAA5", "B05555555", "5"}) {
+        XlsxParts parts;
+        parts.sheet = SheetXml(std::string("<row r=\"5\"><c r=\"") + reference + "\"><v>1</v></c></row>");
+        EXPECT_THROW(ReadOne(parts, "B", 5), SheetError) << reference;
+    }
+}
+
 TEST(Reading, DateCellsInARowEachKeepTheirDay) {
     // Serials of one day, of the next, back again, and ones no date can show between.
     const char* serials[] = {"45651", "45651.75", "45652", "45651.2", "-1", "45651", "2958466", "0.5", "45652.9"};
