@@ -64,10 +64,18 @@ const char* attribute(const char** atts, const char* wanted) {
 class InflateAhead {
 public:
     static constexpr size_t kChunk = 256 * 1024;
+    // Free bytes before each chunk and one after, so that a reader can take a chunk where
+    // it lies, behind the unread end of the chunk before.
+    static constexpr size_t kRoom = 4096;
+
+    struct Chunk {
+        char* data;
+        size_t size;
+    };
 
     InflateAhead(zip_file_t* file, const std::string& name, uint64_t maxBytes)
         : file_(file), name_(name), maxBytes_(maxBytes) {
-        for (auto& slot : slots_) slot.resize(kChunk);
+        for (auto& slot : slots_) slot.resize(kRoom + kChunk + 1);
         thread_ = std::thread([this] { run(); });
     }
     ~InflateAhead() {
@@ -81,8 +89,9 @@ public:
     InflateAhead(const InflateAhead&) = delete;
     InflateAhead& operator=(const InflateAhead&) = delete;
 
-    // The next chunk, valid until the next call; empty at the end of the part.
-    std::string_view next() {
+    // The next chunk, the caller's (with its room) until the next call; empty at the end
+    // of the part.
+    Chunk next() {
         std::unique_lock<std::mutex> lock(mutex_);
         if (holding_) {
             holding_ = false;
@@ -93,10 +102,10 @@ public:
         if (filled_ > released_) {
             holding_ = true;
             const size_t slot = released_ % kSlots;
-            return {slots_[slot].data(), sizes_[slot]};
+            return {slots_[slot].data() + kRoom, sizes_[slot]};
         }
         if (error_) std::rethrow_exception(error_);
-        return {};
+        return {nullptr, 0};
     }
 
 private:
@@ -111,7 +120,7 @@ private:
                     if (stop_) return;
                     slot = filled_ % kSlots;
                 }
-                zip_int64_t n = zip_fread(file_, slots_[slot].data(), kChunk);
+                zip_int64_t n = zip_fread(file_, slots_[slot].data() + kRoom, kChunk);
                 if (n < 0) throw SheetError("El libro está dañado (parte " + name_ + "): " + zip_file_strerror(file_));
                 if (n == 0) break;
                 total += static_cast<uint64_t>(n);
@@ -159,6 +168,15 @@ public:
     // the next chunk and `sink(n)` takes it; throws past `maxBytes`.
     template <typename Buffer, typename Sink>
     void read(const std::string& name, uint64_t maxBytes, Buffer&& buffer, Sink&& sink) const {
+        read(name, maxBytes, buffer, sink, [&](char* data, size_t n, size_t) {
+            std::memcpy(buffer(n), data, n);
+            sink(n);
+        });
+    }
+    // The same, but a large part's chunks go to `lend(data, n, room)` where they lie,
+    // with `room` free bytes before them and one after, for that call alone.
+    template <typename Buffer, typename Sink, typename Lend>
+    void read(const std::string& name, uint64_t maxBytes, Buffer&& buffer, Sink&& sink, Lend&& lend) const {
         zip_int64_t index = locate(name);
         if (index < 0) throw SheetError("Al libro le falta la parte " + name);
         zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
@@ -172,10 +190,8 @@ public:
         std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(file, zip_fclose);
         if (inflatedSize(index) >= kAheadFrom) {
             InflateAhead ahead(file, name, maxBytes);
-            for (std::string_view chunk = ahead.next(); !chunk.empty(); chunk = ahead.next()) {
-                std::memcpy(buffer(chunk.size()), chunk.data(), chunk.size());
-                sink(chunk.size());
-            }
+            for (InflateAhead::Chunk chunk = ahead.next(); chunk.size > 0; chunk = ahead.next())
+                lend(chunk.data, chunk.size, InflateAhead::kRoom);
             return;
         }
         uint64_t total = 0;
@@ -440,6 +456,9 @@ bool scanPart(const Package& package, const std::string& name, uint64_t maxBytes
             name, maxBytes, [&](size_t size) { return scanner.inputSpace(size); },
             [&](size_t size) {
                 if (!scanner.receive(size)) throw ScannerGaveUp{};
+            },
+            [&](char* data, size_t size, size_t room) {
+                if (!scanner.receiveLent(data, size, room)) throw ScannerGaveUp{};
             });
         if (!scanner.finish()) throw ScannerGaveUp{};
     } catch (const ScannerGaveUp&) {

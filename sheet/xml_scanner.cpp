@@ -229,9 +229,33 @@ bool XmlScanner::give(const char* why, bool malformed) {
 }
 
 bool XmlScanner::scan(bool final) {
-    char* base = buffer_.data();
-    const char* p = base + begin_;
-    const char* end = base + end_;
+    const char* p = buffer_.data() + begin_;
+    const bool ok = scanRange(p, buffer_.data() + end_, final);
+    begin_ = static_cast<size_t>(p - buffer_.data());
+    return ok;
+}
+
+bool XmlScanner::receiveLent(char* data, size_t n, size_t room) {
+    if (!reason_.empty()) return false;
+    const size_t pending = end_ - begin_;
+    if (pending > room) {
+        std::memcpy(inputSpace(n), data, n);
+        return receive(n);
+    }
+    char* start = data - pending;
+    std::memcpy(start, buffer_.data() + begin_, pending);
+    data[n] = '\0';
+    const char* p = start;
+    if (!scanRange(p, data + n, false)) return false;
+    // What is left (an unfinished tag or text) waits in our own buffer: the block goes back.
+    const size_t rest = static_cast<size_t>(data + n - p);
+    begin_ = end_ = 0;
+    std::memcpy(inputSpace(rest), p, rest);
+    end_ = rest;
+    return true;
+}
+
+bool XmlScanner::scanRange(const char*& p, const char* end, bool final) {
     if (!started_) {
         if (!final && end - p < 9) return true;
         if (end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
@@ -240,7 +264,6 @@ bool XmlScanner::scan(bool final) {
             if (r == Step::Error) return false;
             if (r == Step::NeedMore) {
                 if (final) return give("declaración XML incompleta");
-                begin_ = static_cast<size_t>(p - base);
                 return true;
             }
         }
@@ -273,8 +296,7 @@ bool XmlScanner::scan(bool final) {
             break;
         }
     }
-    begin_ = static_cast<size_t>(p - base);
-    if (end_ - begin_ > kMaxPending) return give("etiqueta demasiado larga");
+    if (static_cast<size_t>(end - p) > kMaxPending) return give("etiqueta demasiado larga");
     return true;
 }
 

@@ -44,6 +44,11 @@ public:
     // written there. Both false-returning calls mean the scanner gave up.
     char* inputSpace(size_t size);
     bool receive(size_t n);
+    // Input in a block the caller lends for this call alone: `n` bytes at `data`, with
+    // `room` bytes free before them and one after. Scanned where it lies, the unscanned
+    // input before it copied into the room, which spares copying the block; input
+    // pending beyond the room makes it a copy, as inputSpace() and receive().
+    bool receiveLent(char* data, size_t n, size_t room);
     // End of input: the document must be complete.
     bool finish();
 
@@ -64,6 +69,7 @@ private:
     enum class Step { Done, NeedMore, Error };
 
     bool scan(bool final);
+    bool scanRange(const char*& p, const char* end, bool final);
     Step markup(const char*& p, const char* end, bool final);
     Step startTag(const char*& p, const char* end);
     bool plainStartTag(const char*& p, const char* end, Step& step);

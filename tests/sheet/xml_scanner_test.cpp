@@ -34,6 +34,8 @@ std::string ZipBytes(const Parts& parts) {
 }
 
 const size_t kChunks[] = {1, 2, 3, 5, 7, 16, 61, 4096, 1 << 20};
+// Room before a lent chunk: none (every unfinished piece is copied), some, plenty.
+const size_t kRooms[] = {0, 3, 64};
 
 // Documents the scanner takes: each must give expat's calls.
 const char* const kAccepted[] = {
@@ -76,6 +78,10 @@ TEST(Scanner, GivesExpatsCallsInAnyChunking) {
             std::string why;
             ASSERT_TRUE(ScannerCalls(xml, chunk, got, &why)) << xml << " chunk " << chunk << ": " << why;
             EXPECT_EQ(got, expected) << xml << " chunk " << chunk;
+            for (size_t room : kRooms) {
+                ASSERT_TRUE(ScannerCallsLent(xml, chunk, room, got, &why)) << xml << " lent " << chunk << "/" << room << ": " << why;
+                EXPECT_EQ(got, expected) << xml << " lent " << chunk << "/" << room;
+            }
         }
     }
 }
@@ -149,7 +155,10 @@ TEST(Scanner, GivesUpOnMalformedAndUnusualXml) {
     for (const char* xml : kMalformed) {
         CallList ignored;
         EXPECT_FALSE(ExpatCalls(xml, ignored)) << "expat takes " << xml;
-        for (size_t chunk : kChunks) EXPECT_FALSE(ScannerCalls(xml, chunk, ignored)) << xml << " chunk " << chunk;
+        for (size_t chunk : kChunks) {
+            EXPECT_FALSE(ScannerCalls(xml, chunk, ignored)) << xml << " chunk " << chunk;
+            for (size_t room : kRooms) EXPECT_FALSE(ScannerCallsLent(xml, chunk, room, ignored)) << xml << " lent " << chunk << "/" << room;
+        }
     }
     for (const char* xml : kLeftToExpat) {
         CallList ignored;
@@ -162,6 +171,7 @@ TEST(Scanner, LongTagsAreLeftToExpat) {
     std::string xml = "<a b=\"" + std::string(2 * XmlScanner::kMaxPending, 'x') + "\"/>";
     CallList ignored;
     EXPECT_FALSE(ScannerCalls(xml, 65536, ignored));
+    EXPECT_FALSE(ScannerCallsLent(xml, 65536, 64, ignored));
     std::string many = "<a";
     for (size_t i = 0; i <= XmlScanner::kMaxAttributes; ++i) many += " a" + std::to_string(i) + "=\"1\"";
     EXPECT_FALSE(ScannerCalls(many + "/>", 4096, ignored));
