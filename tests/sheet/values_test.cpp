@@ -191,6 +191,9 @@ TEST(ShortDateText, FollowsThePatternRunByRun) {
         {"yyyy.MM.dd", {987, 1, 31}, "0987.01.31"},
         {"ddd|MMMM|yy", {2005, 7, 9}, "009|0007|05"},
         {"dd  /  MM  /  yyyy  .", {2024, 3, 5}, "05  /  03  /  2024  ."},  // longer than the stack buffer
+        {"dd/MM/yyyy", {12345, 1, 2}, "02/01/12345"},  // beyond the fields' widths
+        {"dd/MM/yy", {-5, 3, 4}, "04/03/-5"},
+        {"dd/MM/yy", {2024, 3, 4}, "04/03/24"},
     };
     for (const auto& c : cases) {
         Regional regional;
