@@ -318,6 +318,22 @@ TEST(RegionRowCount, CurrentRegionAroundA1) {
     for (const auto& c : cases) EXPECT_EQ(Region(c.rows), c.expected) << c.name;
 }
 
+TEST(ColumnFromLetters, LettersOfEitherCaseUpToXFD) {
+    struct Case { const char* letters; uint32_t column; };
+    for (const Case c : {Case{"A", 0}, {"z", 25}, {"AA", 26}, {"aB", 27}, {"ZZ", 701}, {"XFD", 16383}}) {
+        EXPECT_EQ(ColumnFromLetters(c.letters), c.column) << c.letters;
+        EXPECT_EQ(ColumnFromLetters(ColumnLetters(c.column)), c.column) << c.letters;
+    }
+    for (const char* letters : {"", "ABCD", "XFE", "ZZZ", "A1", "@", "[", "`", "{", "\xC3\x91"}) {
+        try {
+            ColumnFromLetters(letters);
+            ADD_FAILURE() << letters;
+        } catch (const SheetError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Columna no válida: \"") + letters + "\"");
+        }
+    }
+}
+
 TEST(CellText, AddressingErrors) {
     Spreadsheet book(kPoint);
     EXPECT_THROW(book.CellText("A", 1), SheetError);  // nothing open
