@@ -28,32 +28,6 @@ std::string_view TextPool::get(uint32_t index) const {
     return std::string_view(data_.data() + begin, ends_[index] - begin);
 }
 
-void SheetCells::add(CellValue cell) {
-    if (!cells_.empty()) {
-        const CellValue& last = cells_.back();
-        if (cell.row < last.row || (cell.row == last.row && cell.column <= last.column)) sorted_ = false;
-    }
-    cells_.push_back(cell);
-}
-
-void SheetCells::addNumber(uint32_t row, uint32_t column, double value) {
-    CellValue c{row, static_cast<uint16_t>(column), ValueKind::Number, 0, {}};
-    c.number = value;
-    add(c);
-}
-
-void SheetCells::addDate(uint32_t row, uint32_t column, const Date& date) {
-    CellValue c{row, static_cast<uint16_t>(column), ValueKind::Date, 0, {}};
-    c.date = date.year * 10000 + date.month * 100 + date.day;
-    add(c);
-}
-
-void SheetCells::addText(uint32_t row, uint32_t column, uint32_t textIndex) {
-    CellValue c{row, static_cast<uint16_t>(column), ValueKind::Text, 0, {}};
-    c.text = textIndex;
-    add(c);
-}
-
 void SheetCells::addBoolean(uint32_t row, uint32_t column, bool value) {
     CellValue c{row, static_cast<uint16_t>(column), ValueKind::Boolean, static_cast<uint8_t>(value), {}};
     c.number = 0;
@@ -120,6 +94,8 @@ std::pair<size_t, size_t> SheetCells::rowRange(uint32_t row) const {
 
 const CellValue* SheetCells::find(uint32_t row, uint32_t column) const {
     auto [first, last] = rowRange(row);
+    // Rows filled from column A without gaps, the usual case, hold column c at c.
+    if (column < last - first && cells_[first + column].column == column) return &cells_[first + column];
     auto it = std::lower_bound(cells_.begin() + static_cast<long>(first), cells_.begin() + static_cast<long>(last),
                                column, [](const CellValue& c, uint32_t col) { return c.column < col; });
     if (it == cells_.begin() + static_cast<long>(last) || it->column != column) return nullptr;

@@ -146,6 +146,33 @@ private:
     bool sorted_ = true;
 };
 
+// Called for every cell a sheet holds: inline.
+inline void SheetCells::add(CellValue cell) {
+    if (!cells_.empty()) {
+        const CellValue& last = cells_.back();
+        if (cell.row < last.row || (cell.row == last.row && cell.column <= last.column)) sorted_ = false;
+    }
+    cells_.push_back(cell);
+}
+
+inline void SheetCells::addNumber(uint32_t row, uint32_t column, double value) {
+    CellValue c{row, static_cast<uint16_t>(column), ValueKind::Number, 0, {}};
+    c.number = value;
+    add(c);
+}
+
+inline void SheetCells::addDate(uint32_t row, uint32_t column, const Date& date) {
+    CellValue c{row, static_cast<uint16_t>(column), ValueKind::Date, 0, {}};
+    c.date = date.year * 10000 + date.month * 100 + date.day;
+    add(c);
+}
+
+inline void SheetCells::addText(uint32_t row, uint32_t column, uint32_t textIndex) {
+    CellValue c{row, static_cast<uint16_t>(column), ValueKind::Text, 0, {}};
+    c.text = textIndex;
+    add(c);
+}
+
 // 0 -> "A", 27 -> "AB".
 std::string ColumnLetters(uint32_t column);
 

@@ -1,8 +1,11 @@
 #include "sheet/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 
 namespace velmora::sheet {
 
@@ -38,6 +41,25 @@ const long kDays9999_12_31 = daysFromCivil(9999, 12, 31);
 
 }  // namespace
 
+namespace {
+
+// Significant digits and decimal exponent of a finite, non-zero value written
+// by to_chars in scientific form ("-1.25e+03"); trailing zeros dropped.
+size_t takeScientific(const char* s, const char* end, char* digits, int& exponent) {
+    if (*s == '-') ++s;
+    size_t count = 0;
+    for (; s < end && *s != 'e'; ++s)
+        if (*s != '.') digits[count++] = *s;
+    while (count > 1 && digits[count - 1] == '0') --count;
+    const bool negative = s + 1 < end && s[1] == '-';
+    int value = 0;
+    for (s += 2; s < end; ++s) value = value * 10 + (*s - '0');
+    exponent = negative ? -value : value;
+    return count;
+}
+
+}  // namespace
+
 std::string GeneralNumberText(double value, const Regional& regional) {
     if (!std::isfinite(value)) return "#NUM!";
     if (value == 0) return "0";
@@ -47,37 +69,100 @@ std::string GeneralNumberText(double value, const Regional& regional) {
         auto done = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
         return std::string(buffer, done.ptr);
     }
-    // "d.dddddddddddddde+XX": 15 significant digits, correctly rounded.
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
-    std::string_view s(buffer, static_cast<size_t>(result.ptr - buffer));
-    bool negative = s.front() == '-';
-    if (negative) s.remove_prefix(1);
-    size_t e = s.find('e');
-    int exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
-    std::string digits;
-    for (char c : s.substr(0, e))
-        if (c != '.') digits += c;
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    // Most other cells hold a few decimals: when some M / 10^k (M below 1E+15, so M and
+    // 10^k are exact and the division rounds correctly) reads back as the value, M's
+    // digits are a decimal of at most 15 digits that rounds to it, and so (see below)
+    // they are its 15-digit rounding. From 1E-05 on, such a text is written without an
+    // exponent: the digits of M with k decimals, trailing zeros dropped.
+    if (const double magnitude = std::fabs(value); magnitude >= 1e-5 && magnitude < 1e15) {
+        static constexpr double kPowers[] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        for (int k = 1; k <= 15; ++k) {
+            const double scaled = magnitude * kPowers[k - 1];
+            if (scaled >= 1e15) break;
+            const double whole = std::nearbyint(scaled);
+            if (whole / kPowers[k - 1] != magnitude) continue;
+            char* w = buffer;
+            if (value < 0) *w++ = '-';
+            long long significant = static_cast<long long>(whole);
+            size_t decimals = static_cast<size_t>(k);
+            for (; significant % 10 == 0; significant /= 10) --decimals;  // never to 0: the value is not whole
+            char digits[24];
+            const auto done = std::to_chars(digits, digits + sizeof digits, significant);
+            const size_t count = static_cast<size_t>(done.ptr - digits);
+            if (count > decimals) {
+                std::memcpy(w, digits, count - decimals);
+                w += count - decimals;
+            } else {
+                *w++ = '0';
+            }
+            *w++ = regional.decimal;
+            if (count < decimals) {
+                std::memset(w, '0', decimals - count);
+                w += decimals - count;
+            }
+            const size_t fractionDigits = std::min(count, decimals);
+            std::memcpy(w, digits + count - fractionDigits, fractionDigits);
+            w += fractionDigits;
+            return std::string(buffer, w);
+        }
+    }
+    // 15 significant digits, correctly rounded. When the shortest digits that
+    // read back as the value are 15 or fewer they are that rounding already: a
+    // normal double lies within 1.2E-16 of them (relative), far inside half a
+    // unit of the 15th digit. Only longer ones (and subnormals, coarser than
+    // that) need the costlier fixed-precision conversion.
+    char digits[24];
+    int exponent = 0;
+    size_t count = 0;
+    if (std::fabs(value) >= std::numeric_limits<double>::min()) {
+        auto shortest = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        count = takeScientific(buffer, shortest.ptr, digits, exponent);
+    }
+    if (count == 0 || count > 15) {
+        auto rounded = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+        count = takeScientific(buffer, rounded.ptr, digits, exponent);
+    }
 
-    std::string out = negative ? "-" : "";
+    char out[64];
+    char* w = out;
+    if (value < 0) *w++ = '-';
+    auto copy = [&w](const char* from, size_t n) {
+        std::memcpy(w, from, n);
+        w += n;
+    };
+    auto zeros = [&w](size_t n) {
+        std::memset(w, '0', n);
+        w += n;
+    };
     const char separator = regional.decimal;
     if (exponent >= 15 || exponent < -5) {
-        out += digits[0];
-        if (digits.size() > 1) out += separator + digits.substr(1);
-        std::string power = std::to_string(std::abs(exponent));
-        if (power.size() < 2) power = "0" + power;
-        out += (exponent < 0 ? "E-" : "E+") + power;
+        *w++ = digits[0];
+        if (count > 1) {
+            *w++ = separator;
+            copy(digits + 1, count - 1);
+        }
+        *w++ = 'E';
+        *w++ = exponent < 0 ? '-' : '+';
+        const int power = std::abs(exponent);
+        if (power < 10) *w++ = '0';
+        w = std::to_chars(w, out + sizeof out, power).ptr;
     } else if (exponent >= 0) {
-        size_t integerDigits = static_cast<size_t>(exponent) + 1;
-        if (digits.size() <= integerDigits) {
-            out += digits + std::string(integerDigits - digits.size(), '0');
+        const size_t integerDigits = static_cast<size_t>(exponent) + 1;
+        if (count <= integerDigits) {
+            copy(digits, count);
+            zeros(integerDigits - count);
         } else {
-            out += digits.substr(0, integerDigits) + separator + digits.substr(integerDigits);
+            copy(digits, integerDigits);
+            *w++ = separator;
+            copy(digits + integerDigits, count - integerDigits);
         }
     } else {
-        out += std::string("0") + separator + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+        *w++ = '0';
+        *w++ = separator;
+        zeros(static_cast<size_t>(-exponent - 1));
+        copy(digits, count);
     }
-    return out;
+    return std::string(out, w);
 }
 
 std::optional<Date> DateFromSerial(double serial, bool system1904) {

@@ -1,6 +1,8 @@
 #include "sheet/values.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -59,6 +61,51 @@ std::string fieldOrder(const std::string& pattern) {
         if (field && (order.empty() || order.back() != field)) order += field;
     }
     return order.size() == 3 ? order : "DMY";
+}
+
+// A run of one pattern character: "dd", "/", "yyyy".
+struct PatternRun {
+    char c;
+    size_t length;
+};
+
+// A short-date pattern cut into its runs and, when every field has a fixed width (dd, MM,
+// yy, yyyy), its text with zeros for the digits and where each field's digits go.
+struct DatePattern {
+    std::string text;
+    std::vector<PatternRun> runs;
+    bool fixed = true;
+    std::string zeros;
+    struct Field {
+        char c;
+        size_t at, width;
+    };
+    std::vector<Field> fields;
+};
+
+// Every date cell of a sheet is written with the same pattern: it is worked out once per
+// pattern and thread.
+const DatePattern& patternOf(const std::string& text) {
+    thread_local DatePattern cached;
+    thread_local bool ready = false;
+    if (ready && cached.text == text) return cached;
+    cached = DatePattern{text, {}, true, {}, {}};
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        size_t run = 1;
+        while (i + run < text.size() && text[i + run] == c) ++run;
+        cached.runs.push_back({c, run});
+        if (c == 'd' || c == 'M' || c == 'y') {
+            cached.fixed = cached.fixed && (run == 2 || (c == 'y' && run == 4));
+            cached.fields.push_back({c, cached.zeros.size(), run});
+            cached.zeros.append(run, '0');
+        } else {
+            cached.zeros.append(run, c);
+        }
+        i += run;
+    }
+    ready = true;
+    return cached;
 }
 
 }  // namespace
@@ -128,28 +175,72 @@ bool EsFecha(std::string_view text, const Regional& regional) {
 }
 
 std::string ShortDateText(const Date& date, const Regional& regional) {
-    std::string out;
     const std::string& p = regional.shortDate;
-    out.reserve(p.size() + 2);
-    // Every date cell a sheet is read with comes here: the digits go straight into `out`.
-    auto pad = [&out](int value, size_t width) {
+    const DatePattern& pattern = patternOf(p);
+    if (pattern.fixed && date.day >= 0 && date.day < 100 && date.month >= 0 && date.month < 100 && date.year >= 0 &&
+        date.year < 10000) {
+        // The usual patterns and dates: the digits written into the pattern's text.
+        static constexpr char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        std::string out = pattern.zeros;
+        for (const auto& field : pattern.fields) {
+            const unsigned value = static_cast<unsigned>(field.c == 'd' ? date.day : field.c == 'M' ? date.month : date.year);
+            char* w = out.data() + field.at;
+            if (field.width == 4) {
+                std::memcpy(w, kPairs + value / 100 * 2, 2);
+                w += 2;
+            }
+            std::memcpy(w, kPairs + value % 100 * 2, 2);
+        }
+        return out;
+    }
+    // Every date cell a sheet is read with comes here: the text is put together in a stack
+    // buffer and becomes a string once. A run of the pattern writes at most max(run, 11)
+    // characters (an int in full), so 11 per pattern character always fit.
+    char local[128];
+    std::string heap;
+    char* out = local;
+    if (p.size() * 11 > sizeof local) {
+        heap.resize(p.size() * 11);
+        out = heap.data();
+    }
+    char* w = out;
+    auto pad = [&w](int value, size_t width) {
+        // Every real date's fields, digit by digit.
+        if (value >= 0 && value < 100 && width <= 2) {
+            if (width == 2 || value >= 10) *w++ = static_cast<char>('0' + value / 10);
+            *w++ = static_cast<char>('0' + value % 10);
+            return;
+        }
+        if (value >= 0 && value < 10000 && width == 4) {
+            w[0] = static_cast<char>('0' + value / 1000);
+            w[1] = static_cast<char>('0' + value / 100 % 10);
+            w[2] = static_cast<char>('0' + value / 10 % 10);
+            w[3] = static_cast<char>('0' + value % 10);
+            w += 4;
+            return;
+        }
         char digits[16];
         auto done = std::to_chars(digits, digits + sizeof digits, value);
         const size_t length = static_cast<size_t>(done.ptr - digits);
-        if (length < width) out.append(width - length, '0');
-        out.append(digits, length);
+        if (length < width) {
+            std::memset(w, '0', width - length);
+            w += width - length;
+        }
+        std::memcpy(w, digits, length);
+        w += length;
     };
-    for (size_t i = 0; i < p.size();) {
-        char c = p[i];
-        size_t run = 1;
-        while (i + run < p.size() && p[i + run] == c) ++run;
+    for (const auto [c, run] : pattern.runs) {
         if (c == 'd') pad(date.day, run);
         else if (c == 'M') pad(date.month, run);
         else if (c == 'y') run == 2 ? pad(date.year % 100, 2) : pad(date.year, 4);
-        else out.append(run, c);
-        i += run;
+        else {
+            for (size_t k = 0; k < run; ++k) *w++ = c;
+        }
     }
-    return out;
+    return std::string(out, w);
 }
 
 size_t ContarCaracteres(std::string_view text) {

@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,10 +64,18 @@ const char* attribute(const char** atts, const char* wanted) {
 class InflateAhead {
 public:
     static constexpr size_t kChunk = 256 * 1024;
+    // Free bytes before each chunk and one after, so that a reader can take a chunk where
+    // it lies, behind the unread end of the chunk before.
+    static constexpr size_t kRoom = 4096;
+
+    struct Chunk {
+        char* data;
+        size_t size;
+    };
 
     InflateAhead(zip_file_t* file, const std::string& name, uint64_t maxBytes)
         : file_(file), name_(name), maxBytes_(maxBytes) {
-        for (auto& slot : slots_) slot.resize(kChunk);
+        for (auto& slot : slots_) slot.resize(kRoom + kChunk + 1);
         thread_ = std::thread([this] { run(); });
     }
     ~InflateAhead() {
@@ -79,8 +89,9 @@ public:
     InflateAhead(const InflateAhead&) = delete;
     InflateAhead& operator=(const InflateAhead&) = delete;
 
-    // The next chunk, valid until the next call; empty at the end of the part.
-    std::string_view next() {
+    // The next chunk, the caller's (with its room) until the next call; empty at the end
+    // of the part.
+    Chunk next() {
         std::unique_lock<std::mutex> lock(mutex_);
         if (holding_) {
             holding_ = false;
@@ -91,10 +102,10 @@ public:
         if (filled_ > released_) {
             holding_ = true;
             const size_t slot = released_ % kSlots;
-            return {slots_[slot].data(), sizes_[slot]};
+            return {slots_[slot].data() + kRoom, sizes_[slot]};
         }
         if (error_) std::rethrow_exception(error_);
-        return {};
+        return {nullptr, 0};
     }
 
 private:
@@ -109,7 +120,7 @@ private:
                     if (stop_) return;
                     slot = filled_ % kSlots;
                 }
-                zip_int64_t n = zip_fread(file_, slots_[slot].data(), kChunk);
+                zip_int64_t n = zip_fread(file_, slots_[slot].data() + kRoom, kChunk);
                 if (n < 0) throw SheetError("El libro está dañado (parte " + name_ + "): " + zip_file_strerror(file_));
                 if (n == 0) break;
                 total += static_cast<uint64_t>(n);
@@ -157,6 +168,15 @@ public:
     // the next chunk and `sink(n)` takes it; throws past `maxBytes`.
     template <typename Buffer, typename Sink>
     void read(const std::string& name, uint64_t maxBytes, Buffer&& buffer, Sink&& sink) const {
+        read(name, maxBytes, buffer, sink, [&](char* data, size_t n, size_t) {
+            std::memcpy(buffer(n), data, n);
+            sink(n);
+        });
+    }
+    // The same, but a large part's chunks go to `lend(data, n, room)` where they lie,
+    // with `room` free bytes before them and one after, for that call alone.
+    template <typename Buffer, typename Sink, typename Lend>
+    void read(const std::string& name, uint64_t maxBytes, Buffer&& buffer, Sink&& sink, Lend&& lend) const {
         zip_int64_t index = locate(name);
         if (index < 0) throw SheetError("Al libro le falta la parte " + name);
         zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
@@ -170,10 +190,8 @@ public:
         std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(file, zip_fclose);
         if (inflatedSize(index) >= kAheadFrom) {
             InflateAhead ahead(file, name, maxBytes);
-            for (std::string_view chunk = ahead.next(); !chunk.empty(); chunk = ahead.next()) {
-                std::memcpy(buffer(chunk.size()), chunk.data(), chunk.size());
-                sink(chunk.size());
-            }
+            for (InflateAhead::Chunk chunk = ahead.next(); chunk.size > 0; chunk = ahead.next())
+                lend(chunk.data, chunk.size, InflateAhead::kRoom);
             return;
         }
         uint64_t total = 0;
@@ -238,13 +256,9 @@ public:
     // Takes the declarations of an element opened at `depth`; false past a
     // bound that keeps the lookups short.
     bool enter(const char** atts, int depth) {
-        for (int i = 0; atts[i]; i += 2) {
-            const char* name = atts[i];
-            if (name[0] != 'x' || std::strncmp(name, "xmlns", 5) != 0 || (name[5] != '\0' && name[5] != ':')) continue;
-            if (name[5]) bindings_.push_back({depth, name + 6, isMainNamespace(atts[i + 1])});
-            else defaults_.push_back({depth, isMainNamespace(atts[i + 1])});
-            deepest_ = std::max(deepest_, depth);
-        }
+        // Only a name starting with 'x' can declare one: most elements are done here.
+        for (int i = 0; atts[i]; i += 2)
+            if (atts[i][0] == 'x') return declare(atts, depth);
         return bindings_.size() + defaults_.size() <= kMaxBindings;
     }
     // Forgets the declarations of the element closed at `depth`.
@@ -266,6 +280,17 @@ public:
     }
 
 private:
+    bool declare(const char** atts, int depth) {
+        for (int i = 0; atts[i]; i += 2) {
+            const char* name = atts[i];
+            if (name[0] != 'x' || std::strncmp(name, "xmlns", 5) != 0 || (name[5] != '\0' && name[5] != ':')) continue;
+            if (name[5]) bindings_.push_back({depth, name + 6, isMainNamespace(atts[i + 1])});
+            else defaults_.push_back({depth, isMainNamespace(atts[i + 1])});
+            deepest_ = std::max(deepest_, depth);
+        }
+        return bindings_.size() + defaults_.size() <= kMaxBindings;
+    }
+
     static constexpr size_t kMaxBindings = 256;
     struct Binding {
         int depth;
@@ -278,13 +303,14 @@ private:
 };
 
 // SAX handler base: the parser stops at the first problem and keeps its text.
-// Workbook parts see only the elements of the spreadsheet namespace.
-class XmlHandler {
+// Workbook parts see only the elements of the spreadsheet namespace. expat's
+// callbacks below call it, and our scanner calls it directly (a false return
+// stops the scanner as XML_StopParser stops expat).
+class XmlHandler : public XmlEvents {
 public:
-    virtual ~XmlHandler() = default;
     virtual void start(std::string_view name, const char** atts) = 0;
     virtual void end(std::string_view name) = 0;
-    virtual void text(const char*, int) {}
+    virtual void characters(const char*, size_t) {}
 
     void fail(const std::string& why) {
         if (error.empty()) error = why;
@@ -296,18 +322,48 @@ public:
         if (error.empty()) limitError = text;
         fail(text);
     }
-    void startElement(const char* name, const char** atts) {
+    bool startElement(const char* name, const char** atts) final {
         ++depth;
-        if (!namespaces.enter(atts, depth)) return fail("demasiadas declaraciones de espacios de nombres");
-        if (depth > maxDepth) return fail("anidamiento XML excesivo");
-        std::string_view local = localName(name);
-        if (!mainOnly || namespaces.isMain(name, local)) start(local, atts);
+        if (!namespaces.enter(atts, depth)) {
+            fail("demasiadas declaraciones de espacios de nombres");
+        } else if (depth > maxDepth) {
+            fail("anidamiento XML excesivo");
+        } else {
+            std::string_view local = localName(name);
+            if (!mainOnly || namespaces.isMain(name, local)) start(local, atts);
+        }
+        return error.empty();
     }
-    void endElement(const char* name) {
+    bool endElement(const char* name) final {
         std::string_view local = localName(name);
         if (!mainOnly || namespaces.isMain(name, local)) end(local);
         namespaces.leave(depth);
         --depth;
+        return error.empty();
+    }
+    bool text(const char* s, size_t len) final {
+        characters(s, len);
+        return error.empty();
+    }
+    // The three calls of a text-only element, with one look at its name and namespace.
+    bool leaf(const char* name, const char** atts, const char* s, size_t len) final {
+        ++depth;
+        if (!namespaces.enter(atts, depth)) {
+            fail("demasiadas declaraciones de espacios de nombres");
+        } else if (depth > maxDepth) {
+            fail("anidamiento XML excesivo");
+        } else {
+            std::string_view local = localName(name);
+            const bool seen = !mainOnly || namespaces.isMain(name, local);
+            if (seen) start(local, atts);
+            if (error.empty() && len > 0) characters(s, len);
+            if (error.empty()) {
+                if (seen) end(local);
+                namespaces.leave(depth);
+                --depth;
+            }
+        }
+        return error.empty();
     }
     std::string error, limitError;
     uint64_t events = 0;  // calls made so far: expat's progress
@@ -332,7 +388,7 @@ static void onEnd(void* data, const XML_Char* name) {
 static void onText(void* data, const XML_Char* s, int len) {
     auto* h = static_cast<XmlHandler*>(data);
     ++h->events;
-    h->text(s, len);
+    h->text(s, static_cast<size_t>(len));
 }
 static void onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
     // Workbook parts never carry a DTD; refusing it rules out entity expansion.
@@ -383,27 +439,6 @@ void parsePart(const Package& package, const std::string& name, uint64_t maxByte
     if (XML_Parse(parser.get(), "", 0, XML_TRUE) != XML_STATUS_OK) fail();
 }
 
-// The scanner's calls, handed on as expat's callbacks above hand them on.
-class ScannerEvents : public XmlEvents {
-public:
-    explicit ScannerEvents(XmlHandler& handler) : h_(handler) {}
-    bool startElement(const char* name, const char** atts) override {
-        h_.startElement(name, atts);
-        return h_.error.empty();
-    }
-    bool endElement(const char* name) override {
-        h_.endElement(name);
-        return h_.error.empty();
-    }
-    bool text(const char* s, size_t len) override {
-        h_.text(s, static_cast<int>(len));
-        return h_.error.empty();
-    }
-
-private:
-    XmlHandler& h_;
-};
-
 struct ScannerGaveUp {};
 
 // Reads a part with the scanner. False when the scanner gave up (unusual
@@ -415,13 +450,15 @@ bool scanPart(const Package& package, const std::string& name, uint64_t maxBytes
               int maxDepth, std::string& why) {
     handler.parser = nullptr;
     handler.maxDepth = maxDepth;
-    ScannerEvents events(handler);
-    XmlScanner scanner(events);
+    XmlScanner scanner(handler);
     try {
         package.read(
             name, maxBytes, [&](size_t size) { return scanner.inputSpace(size); },
             [&](size_t size) {
                 if (!scanner.receive(size)) throw ScannerGaveUp{};
+            },
+            [&](char* data, size_t size, size_t room) {
+                if (!scanner.receiveLent(data, size, room)) throw ScannerGaveUp{};
             });
         if (!scanner.finish()) throw ScannerGaveUp{};
     } catch (const ScannerGaveUp&) {
@@ -569,6 +606,7 @@ public:
             inItem_ = true;
             current_.clear();
             currentUnits_ = 0;
+            countingUnits_ = false;
         }
         else if (name == "rPh") inPhonetic_ = true;
         else if (name == "t" && inItem_ && !inPhonetic_) inText_ = true;
@@ -578,28 +616,36 @@ public:
             inItem_ = false;
             if (pool_.size() >= limits_.maxTexts) return failLimit("La tabla de textos compartidos es demasiado grande");
             decodeEscapes(current_);
-            if (currentUnits_ > kMaxTextChars && Utf16Length(current_) > kMaxTextChars) return failLimit(kTextTooLong);
+            if (countingUnits_ && currentUnits_ > kMaxTextChars && Utf16Length(current_) > kMaxTextChars)
+                return failLimit(kTextTooLong);
             pool_.add(current_);
             if (pool_.bytes() + pool_.size() * sizeof(uint64_t) > limits_.maxMemoryBytes)
                 return failLimit(MemoryLimitText(limits_));
         } else if (name == "rPh") inPhonetic_ = false;
         else if (name == "t") inText_ = false;
     }
-    void text(const char* s, int len) override {
+    void characters(const char* s, size_t len) override {
         if (!inText_) return;
-        if (pool_.bytes() + current_.size() + static_cast<size_t>(len) > limits_.maxTextBytes)
+        if (pool_.bytes() + current_.size() + len > limits_.maxTextBytes)
             return failLimit("Los textos del libro exceden el tamaño admitido");
-        // Escapes only shorten a text: counting before decoding is safe.
-        currentUnits_ += Utf16Length(std::string_view(s, static_cast<size_t>(len)));
-        if (currentUnits_ > kMaxTextChars * 7) return failLimit(kTextTooLong);
-        current_.append(s, static_cast<size_t>(len));
+        // Escapes only shorten a text: counting before decoding is safe. A byte makes
+        // at most two UTF-16 units, so short texts (nearly all) need no count at all;
+        // the count, once needed, starts with the bytes before.
+        if (countingUnits_ || 2 * (current_.size() + len) > kMaxTextChars) {
+            if (!countingUnits_) currentUnits_ = Utf16Length(current_);
+            countingUnits_ = true;
+            currentUnits_ += Utf16Length(std::string_view(s, len));
+            if (currentUnits_ > kMaxTextChars * 7) return failLimit(kTextTooLong);
+        }
+        current_.append(s, len);
     }
 
 private:
     TextPool& pool_;
     const ReadLimits& limits_;
     std::string current_;
-    size_t currentUnits_ = 0;
+    size_t currentUnits_ = 0;     // UTF-16 units of current_, once countingUnits_
+    bool countingUnits_ = false;
     bool inItem_ = false, inText_ = false, inPhonetic_ = false;
 };
 
@@ -634,24 +680,77 @@ private:
     bool inCellXfs_ = false;
 };
 
-// "AB12" into a zero-based column and a one-based row.
-bool parseReference(std::string_view ref, uint32_t& column, uint32_t& row) {
+// "AB12" into a zero-based column and a one-based row. Attribute values hold
+// no NUL (XML has no such character): the text ends at its own. A cell's
+// reference nearly always ends with the digits of its row's own number, read
+// already: `rowDigits` (plain digits of a valid row) stand for `rowNumber`.
+bool parseReference(const char* ref, uint32_t& column, uint32_t& row, std::string_view rowDigits = {},
+                    uint32_t rowNumber = 0) {
     size_t i = 0;
     uint32_t c = 0;
-    while (i < ref.size() && i < 4 && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
-        c = c * 26 + static_cast<uint32_t>((ref[i] | 0x20) - 'a' + 1);
-        ++i;
+    for (; i < 4; ++i) {
+        const unsigned letter = static_cast<unsigned char>(ref[i] | 0x20) - 'a';  // only letters land in 0..25
+        if (letter >= 26) break;
+        c = c * 26 + letter + 1;
     }
     if (i == 0 || c > kMaxColumns) return false;
-    uint32_t r = 0;
-    size_t digits = 0;
-    for (; i < ref.size(); ++i, ++digits) {
-        if (ref[i] < '0' || ref[i] > '9' || digits == 7) return false;
-        r = r * 10 + static_cast<uint32_t>(ref[i] - '0');
+    const char* digits = ref + i;
+    if (!rowDigits.empty()) {
+        size_t k = 0;
+        while (k < rowDigits.size() && digits[k] == rowDigits[k]) ++k;
+        if (k == rowDigits.size() && digits[k] == '\0') {
+            column = c - 1;
+            row = rowNumber;
+            return true;
+        }
     }
-    if (digits == 0 || r < 1 || r > kMaxRows) return false;
+    uint32_t r = 0;
+    size_t n = 0;
+    for (unsigned digit; (digit = static_cast<unsigned char>(digits[n]) - '0') <= 9; ++n) r = r * 10 + digit;
+    if (digits[n] != '\0' || n == 0 || n > 7 || r < 1 || r > kMaxRows) return false;
     column = c - 1;
     row = r;
+    return true;
+}
+
+// strtoul(s, nullptr, 10) with plain digits, the form every writer uses, read
+// in place; anything else (spaces, signs, overflow) goes to strtoul itself.
+unsigned long decimalAttribute(const char* s) {
+    unsigned long value = 0;
+    size_t i = 0;
+    for (; i < 9; ++i) {
+        const unsigned digit = static_cast<unsigned char>(s[i]) - '0';
+        if (digit > 9) break;
+        value = value * 10 + digit;
+    }
+    if (i > 0 && s[i] == '\0') return value;
+    return std::strtoul(s, nullptr, 10);
+}
+
+// from_chars for the numbers cells usually hold: at most 15 digits with an
+// optional fraction. Such a number and the power of ten it is divided by are
+// exact doubles, and the division rounds correctly, so the result is the
+// nearest double to the text, which is what from_chars gives. Anything else
+// (exponents, longer numbers, stray characters) is left to the caller.
+bool shortDecimal(std::string_view v, double& out) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    const bool negative = !v.empty() && v[0] == '-';
+    if (negative) ++i;
+    uint64_t mantissa = 0;
+    size_t digits = 0, fraction = 0;
+    const size_t integerStart = i;
+    for (; i < v.size() && static_cast<unsigned>(v[i] - '0') <= 9; ++i, ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(v[i] - '0');
+    if (i == integerStart) return false;
+    if (i < v.size() && v[i] == '.') {
+        const size_t fractionStart = ++i;
+        for (; i < v.size() && static_cast<unsigned>(v[i] - '0') <= 9; ++i, ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(v[i] - '0');
+        fraction = i - fractionStart;
+        if (fraction == 0) return false;
+    }
+    if (i != v.size() || digits > 15) return false;
+    const double value = static_cast<double>(mantissa) / kPowers[fraction];
+    out = negative ? -value : value;
     return true;
 }
 
@@ -672,18 +771,28 @@ public:
         : sheet_(sheet), sharedCount_(sharedCount), xfIsDate_(xfIsDate), date1904_(date1904), limits_(limits) {}
 
     void start(std::string_view name, const char** atts) override {
-        if (name == "dimension") {
+        // The cell elements first, by their first letter: this runs for every element of the sheet.
+        if (name.size() == 1) {
+            if (name[0] == 'c') startCell(atts);
+            else if (inCell_ && (name[0] == 'v' || (name[0] == 't' && inInline_ && !inPhonetic_))) capturing_ = true;
+        } else if (name == "dimension") {
             reserveFor(attribute(atts, "ref"));
         } else if (name == "row") {
             const char* r = attribute(atts, "r");
-            uint32_t next = r ? static_cast<uint32_t>(std::strtoul(r, nullptr, 10)) : row_ + 1;
+            uint32_t next = r ? static_cast<uint32_t>(decimalAttribute(r)) : row_ + 1;
             if (next < 1 || next > kMaxRows) return fail("número de fila no válido");
             row_ = next;
+            rowDigitsLength_ = 0;
+            if (r) {
+                size_t n = 0;
+                while (n < rowDigits_.size() && r[n] >= '0' && r[n] <= '9') ++n;
+                if (r[n] == '\0' && n > 0 && n < rowDigits_.size()) {
+                    std::memcpy(rowDigits_.data(), r, n);
+                    rowDigitsLength_ = n;
+                    rowDigitsRow_ = next;
+                }
+            }
             column_ = UINT32_MAX;  // the first cell without a reference is column A
-        } else if (name == "c") {
-            startCell(atts);
-        } else if (inCell_ && (name == "v" || (name == "t" && inInline_ && !inPhonetic_))) {
-            capturing_ = true;
         } else if (inCell_ && name == "is") {
             inInline_ = true;
             hasValue_ = true;  // an inline string, even an empty one, fills the cell
@@ -693,17 +802,18 @@ public:
     }
 
     void end(std::string_view name) override {
-        if (name == "c") endCell();
-        else if (name == "v" || name == "t") capturing_ = false;
-        else if (name == "is") inInline_ = false;
+        if (name.size() == 1) {
+            if (name[0] == 'c') endCell();
+            else if (name[0] == 'v' || name[0] == 't') capturing_ = false;
+        } else if (name == "is") inInline_ = false;
         else if (name == "rPh") inPhonetic_ = false;
     }
 
-    void text(const char* s, int len) override {
+    void characters(const char* s, size_t len) override {
         if (!capturing_) return;
         // Escapes only shorten a text: this bound holds before decoding.
-        if (value_.size() + static_cast<size_t>(len) > kMaxTextChars * 7 * 4) return failLimit(kTextTooLong);
-        value_.append(s, static_cast<size_t>(len));
+        if (value_.size() + len > kMaxTextChars * 7 * 4) return failLimit(kTextTooLong);
+        value_.append(s, len);
         hasValue_ = true;
     }
 
@@ -715,8 +825,9 @@ private:
         std::string_view range(ref);
         size_t colon = range.find(':');
         uint32_t firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;
-        if (colon == std::string_view::npos || !parseReference(range.substr(0, colon), firstColumn, firstRow) ||
-            !parseReference(range.substr(colon + 1), lastColumn, lastRow) || lastRow < firstRow || lastColumn < firstColumn)
+        if (colon == std::string_view::npos || !parseReference(std::string(range.substr(0, colon)).c_str(), firstColumn, firstRow) ||
+            !parseReference(std::string(range.substr(colon + 1)).c_str(), lastColumn, lastRow) || lastRow < firstRow ||
+            lastColumn < firstColumn)
             return;
         uint64_t cells = static_cast<uint64_t>(lastRow - firstRow + 1) * (lastColumn - firstColumn + 1);
         sheet_.reserve(static_cast<size_t>(std::min<uint64_t>({cells, limits_.maxCells, 8'000'000})));
@@ -741,7 +852,8 @@ private:
         }
         uint32_t column = 0, row = 0;
         if (ref) {
-            if (!parseReference(ref, column, row)) return fail(std::string("referencia de celda no válida: ") + ref);
+            if (!parseReference(ref, column, row, {rowDigits_.data(), rowDigitsLength_}, rowDigitsRow_))
+                return fail(std::string("referencia de celda no válida: ") + ref);
             row_ = row;
             column_ = column;
         } else {
@@ -756,7 +868,7 @@ private:
                 : std::strcmp(t, "b") == 0 ? CellType::Boolean
                 : std::strcmp(t, "d") == 0 ? CellType::Date
                 : CellType::Number;
-        unsigned long style = s ? std::strtoul(s, nullptr, 10) : 0;
+        unsigned long style = s ? decimalAttribute(s) : 0;
         isDate_ = style < xfIsDate_.size() && xfIsDate_[style];
     }
 
@@ -804,11 +916,20 @@ private:
         while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
         if (!v.empty() && v.front() == '+') v.remove_prefix(1);
         double number = 0;
-        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
-        if (v.empty() || p != v.data() + v.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
-            return fail("valor numérico no válido: " + value_.substr(0, 40));
+        if (!shortDecimal(v, number)) {
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
+            if (v.empty() || p != v.data() + v.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
+                return fail("valor numérico no válido: " + value_.substr(0, 40));
+        }
         if (isDate_) {
-            if (auto date = DateFromSerial(number, date1904_)) return sheet_.addDate(row_, column_, *date);
+            // The day depends on the whole part alone, and dates repeat down a sheet.
+            const double day = std::floor(number);
+            if (day == lastDay_) return sheet_.addDate(row_, column_, lastDate_);
+            if (auto date = DateFromSerial(number, date1904_)) {
+                lastDay_ = day;
+                lastDate_ = *date;
+                return sheet_.addDate(row_, column_, *date);
+            }
         }
         sheet_.addNumber(row_, column_, number);
     }
@@ -822,6 +943,11 @@ private:
     enum class CellType { Number, Shared, Text, Error, Boolean, Date };
     CellType type_ = CellType::Number;
     std::string value_;
+    std::array<char, 8> rowDigits_{};  // the row's r attribute when plain digits, and its number
+    size_t rowDigitsLength_ = 0;
+    uint32_t rowDigitsRow_ = 0;
+    double lastDay_ = std::numeric_limits<double>::quiet_NaN();  // the last date serial's day and its date
+    Date lastDate_;
     bool inCell_ = false, inInline_ = false, inPhonetic_ = false, capturing_ = false, hasValue_ = false, isDate_ = false;
 };
 

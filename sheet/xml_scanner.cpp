@@ -104,6 +104,42 @@ bool isXmlChar(uint32_t v) {
            (v >= 0x10000 && v <= 0x10FFFF);
 }
 
+// Names are short: fixed-size moves of overlapping halves beat a call to memcmp or
+// memcpy, and a byte loop.
+inline bool sameBytes(const char* a, const char* b, size_t n) {
+    auto same = [&](auto word) {
+        decltype(word) x, y, u, v;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        std::memcpy(&u, a + n - sizeof u, sizeof u);
+        std::memcpy(&v, b + n - sizeof v, sizeof v);
+        return x == y && u == v;
+    };
+    if (n >= 8) return n <= 16 ? same(uint64_t{}) : std::memcmp(a, b, n) == 0;
+    if (n >= 4) return same(uint32_t{});
+    if (n >= 2) return same(uint16_t{});
+    return n == 0 || *a == *b;
+}
+inline void copyBytes(char* to, const char* from, size_t n) {
+    auto copy = [&](auto word) {
+        decltype(word) x, y;
+        std::memcpy(&x, from, sizeof x);
+        std::memcpy(&y, from + n - sizeof y, sizeof y);
+        std::memcpy(to, &x, sizeof x);
+        std::memcpy(to + n - sizeof y, &y, sizeof y);
+    };
+    if (n >= 8) {
+        if (n <= 16) copy(uint64_t{});
+        else std::memcpy(to, from, n);
+    } else if (n >= 4) {
+        copy(uint32_t{});
+    } else if (n >= 2) {
+        copy(uint16_t{});
+    } else if (n == 1) {
+        *to = *from;
+    }
+}
+
 enum class Ref { Done, Short, Bad };
 
 // The reference at p ('&'): one of the five predefined entities or a
@@ -193,9 +229,33 @@ bool XmlScanner::give(const char* why, bool malformed) {
 }
 
 bool XmlScanner::scan(bool final) {
-    char* base = buffer_.data();
-    const char* p = base + begin_;
-    const char* end = base + end_;
+    const char* p = buffer_.data() + begin_;
+    const bool ok = scanRange(p, buffer_.data() + end_, final);
+    begin_ = static_cast<size_t>(p - buffer_.data());
+    return ok;
+}
+
+bool XmlScanner::receiveLent(char* data, size_t n, size_t room) {
+    if (!reason_.empty()) return false;
+    const size_t pending = end_ - begin_;
+    if (pending > room) {
+        std::memcpy(inputSpace(n), data, n);
+        return receive(n);
+    }
+    char* start = data - pending;
+    std::memcpy(start, buffer_.data() + begin_, pending);
+    data[n] = '\0';
+    const char* p = start;
+    if (!scanRange(p, data + n, false)) return false;
+    // What is left (an unfinished tag or text) waits in our own buffer: the block goes back.
+    const size_t rest = static_cast<size_t>(data + n - p);
+    begin_ = end_ = 0;
+    std::memcpy(inputSpace(rest), p, rest);
+    end_ = rest;
+    return true;
+}
+
+bool XmlScanner::scanRange(const char*& p, const char* end, bool final) {
     if (!started_) {
         if (!final && end - p < 9) return true;
         if (end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
@@ -204,7 +264,6 @@ bool XmlScanner::scan(bool final) {
             if (r == Step::Error) return false;
             if (r == Step::NeedMore) {
                 if (final) return give("declaración XML incompleta");
-                begin_ = static_cast<size_t>(p - base);
                 return true;
             }
         }
@@ -213,8 +272,16 @@ bool XmlScanner::scan(bool final) {
     while (p < end) {
         Step r;
         if (*p == '<') {
-            r = markup(p, end, final);
-        } else if (starts_.empty()) {
+            // Start and end tags straight away; p[1] is at worst the sentinel.
+            const uchar next = static_cast<uchar>(p[1]);
+            if (kName[next] & kNameStart) {
+                if (!plainStartTag(p, end, r)) r = startTag(p, end);
+            } else if (next == '/') {
+                r = endTag(p, end);
+            } else {
+                r = markup(p, end, final);
+            }
+        } else if (depth_ == 0) {
             // Printable ASCII is text in every encoding a part may use; other
             // bytes may be the start of a UTF-16 document, which expat reads.
             if (!isSpace(*p)) return give("texto fuera del elemento raíz", *p > ' ' && *p < 0x7F);
@@ -229,8 +296,7 @@ bool XmlScanner::scan(bool final) {
             break;
         }
     }
-    begin_ = static_cast<size_t>(p - base);
-    if (end_ - begin_ > kMaxPending) return give("etiqueta demasiado larga");
+    if (static_cast<size_t>(end - p) > kMaxPending) return give("etiqueta demasiado larga");
     return true;
 }
 
@@ -244,7 +310,7 @@ XmlScanner::Step XmlScanner::markup(const char*& p, const char* end, bool final)
             const std::string_view open = "<!--", section = "<![CDATA[";
             if (rest.substr(0, open.size()) == open) return comment(p, end);
             if (rest.substr(0, section.size()) == section) {
-                if (starts_.empty()) {
+                if (depth_ == 0) {
                     give("CDATA fuera del elemento raíz");
                     return Step::Error;
                 }
@@ -348,17 +414,16 @@ XmlScanner::Step XmlScanner::startTag(const char*& p, const char* end) {
         if (count == found.size()) return shortOrBad(q, "demasiados atributos");
         const size_t length = static_cast<size_t>(a.nameEnd - a.name);
         for (size_t i = 0; i < count; ++i)
-            if (static_cast<size_t>(found[i].nameEnd - found[i].name) == length &&
-                std::memcmp(found[i].name, a.name, length) == 0)
+            if (static_cast<size_t>(found[i].nameEnd - found[i].name) == length && sameBytes(found[i].name, a.name, length))
                 return shortOrBad(q, "atributo repetido");
         found[count++] = a;
     }
     if (rootClosed_) return shortOrBad(q, "segundo elemento raíz");
-    if (starts_.size() >= kMaxDepth) return shortOrBad(q, "anidamiento excesivo");
+    if (depth_ >= kMaxDepth) return shortOrBad(q, "anidamiento excesivo");
 
     // The whole tag is here: terminate and decode in place.
     *tagNameEnd = '\0';
-    atts_.clear();
+    size_t att = 0;
     for (size_t i = 0; i < count; ++i) {
         Attribute& a = found[i];
         *a.nameEnd = '\0';
@@ -391,31 +456,117 @@ XmlScanner::Step XmlScanner::startTag(const char*& p, const char* end) {
         } else {
             *a.valueEnd = '\0';
         }
-        atts_.push_back(a.name);
-        atts_.push_back(a.value);
+        atts_[att++] = a.name;
+        atts_[att++] = a.value;
     }
-    atts_.push_back(nullptr);
+    atts_[att] = nullptr;
     p = q;
+    return openElement(tagName, static_cast<size_t>(tagNameEnd - tagName), empty);
+}
+
+XmlScanner::Step XmlScanner::openElement(const char* name, size_t length, bool empty) {
     rootOpen_ = true;
-    if (!events_.startElement(tagName, atts_.data())) {
+    if (!events_.startElement(name, atts_.data())) {
         give("el receptor se detuvo");
         return Step::Error;
     }
     if (empty) {
-        if (!events_.endElement(tagName)) {
+        if (!events_.endElement(name)) {
             give("el receptor se detuvo");
             return Step::Error;
         }
-        if (starts_.empty()) rootClosed_ = true;
+        if (depth_ == 0) rootClosed_ = true;
     } else {
-        starts_.push_back(stack_.size());
-        stack_.append(tagName, static_cast<size_t>(tagNameEnd - tagName) + 1);
+        starts_[depth_++] = static_cast<uint32_t>(stackSize_);
+        copyBytes(stack_.data() + stackSize_, name, length + 1);
+        stackSize_ += length + 1;
     }
     return Step::Done;
 }
 
+// The start tags spreadsheet programs write nearly always: an unprefixed name,
+// each attribute after a single space, unprefixed too, in double quotes, its value
+// plain ASCII with nothing to decode. Such a tag is taken in one pass. At the
+// first thing of any other kind (or the end of the input so far) nothing has been
+// written yet, and the general path reads the tag from its start.
+bool XmlScanner::plainStartTag(const char*& p, const char* end, Step& step) {
+    char* q = const_cast<char*>(p) + 1;
+    char* const tagName = q;
+    if (!(kName[static_cast<uchar>(*q)] & kNameStart)) return false;
+    for (++q; kName[static_cast<uchar>(*q)] & kNameChar;) ++q;
+    char* const tagNameEnd = q;
+    if (tagNameEnd - tagName > kMaxName || rootClosed_ || depth_ >= kMaxDepth) return false;
+    std::array<char*, kMaxAttributes> nameEnds, valueEnds;
+    size_t count = 0;
+    while (*q == ' ') {
+        char* const name = ++q;
+        if (count == kMaxAttributes || !(kName[static_cast<uchar>(*q)] & kNameStart)) return false;
+        for (++q; kName[static_cast<uchar>(*q)] & kNameChar;) ++q;
+        if (q[0] != '=' || q[1] != '"') return false;
+        char* const nameEnd = q;
+        char* const value = q + 2;
+        for (q = value; kValue[static_cast<uchar>(*q)] == kPlain;) ++q;
+        if (*q != '"') return false;
+        const size_t length = static_cast<size_t>(nameEnd - name);
+        for (size_t i = 0; i < count; ++i)
+            if (static_cast<size_t>(nameEnds[i] - atts_[2 * i]) == length && sameBytes(atts_[2 * i], name, length))
+                return false;
+        atts_[2 * count] = name;
+        atts_[2 * count + 1] = value;
+        nameEnds[count] = nameEnd;
+        valueEnds[count++] = q++;
+    }
+    bool empty = false;
+    if (*q == '>') {
+        ++q;
+    } else if (q[0] == '/' && q[1] == '>') {
+        q += 2;
+        empty = true;
+    } else {
+        return false;
+    }
+    // A value cell's <v>12</v>: plain text up to the matching end tag, all here, goes
+    // in one call. The text is what text() would give in one piece.
+    const size_t length = static_cast<size_t>(tagNameEnd - tagName);
+    const char* t = q;
+    if (!empty) {
+        while (kText[static_cast<uchar>(*t)] == kPlain) ++t;
+        if (t[0] != '<' || t[1] != '/' || static_cast<size_t>(end - (t + 2)) <= length || t[2 + length] != '>' ||
+            !sameBytes(t + 2, tagName, length))
+            t = nullptr;
+    }
+    *tagNameEnd = '\0';
+    for (size_t i = 0; i < count; ++i) *nameEnds[i] = *valueEnds[i] = '\0';
+    atts_[2 * count] = nullptr;
+    if (empty || !t) {
+        p = q;
+        step = openElement(tagName, length, empty);
+        return true;
+    }
+    p = t + length + 3;
+    rootOpen_ = true;
+    if (!events_.leaf(tagName, atts_.data(), q, static_cast<size_t>(t - q))) {
+        give("el receptor se detuvo");
+        step = Step::Error;
+        return true;
+    }
+    if (depth_ == 0) rootClosed_ = true;
+    step = Step::Done;
+    return true;
+}
+
 XmlScanner::Step XmlScanner::endTag(const char*& p, const char* end) {
     const char* q = p + 2;
+    if (depth_ > 0) {
+        // Nearly always the innermost name followed by '>': taken at once. Anything else
+        // goes the long way below, which gives the same outcome for these too.
+        const char* open = stack_.data() + starts_[depth_ - 1];
+        const size_t length = stackSize_ - starts_[depth_ - 1] - 1;
+        if (static_cast<size_t>(end - q) > length && q[length] == '>' && sameBytes(q, open, length)) {
+            p = q + length + 1;
+            return closeElement();
+        }
+    }
     const char* nameStart = q;
     while (kName[static_cast<uchar>(*q)] || *q == ':') ++q;
     const char* nameEnd = q;
@@ -425,24 +576,27 @@ XmlScanner::Step XmlScanner::endTag(const char*& p, const char* end) {
         give("etiqueta de cierre mal formada");
         return Step::Error;
     }
-    if (starts_.empty()) {
+    if (depth_ == 0) {
         give("etiqueta de cierre sin apertura", true);
         return Step::Error;
     }
-    const char* open = stack_.data() + starts_.back();
-    const size_t length = stack_.size() - starts_.back() - 1;
-    if (static_cast<size_t>(nameEnd - nameStart) != length || std::memcmp(open, nameStart, length) != 0) {
+    const char* open = stack_.data() + starts_[depth_ - 1];
+    const size_t length = stackSize_ - starts_[depth_ - 1] - 1;
+    if (static_cast<size_t>(nameEnd - nameStart) != length || !sameBytes(open, nameStart, length)) {
         give("etiqueta de cierre que no corresponde", true);
         return Step::Error;
     }
     p = q + 1;
-    if (!events_.endElement(open)) {
+    return closeElement();
+}
+
+XmlScanner::Step XmlScanner::closeElement() {
+    if (!events_.endElement(stack_.data() + starts_[depth_ - 1])) {
         give("el receptor se detuvo");
         return Step::Error;
     }
-    stack_.resize(starts_.back());
-    starts_.pop_back();
-    if (starts_.empty()) rootClosed_ = true;
+    stackSize_ = starts_[--depth_];
+    if (depth_ == 0) rootClosed_ = true;
     return Step::Done;
 }
 

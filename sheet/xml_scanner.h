@@ -13,7 +13,9 @@
 // part again from the start with expat, whose outcome (cells or error text)
 // is the one that counts. So the scanner can be stricter than expat, never
 // more lenient, and on what it accepts it gives exactly expat's calls.
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,16 +29,26 @@ public:
     virtual bool startElement(const char* name, const char** atts) = 0;
     virtual bool endElement(const char* name) = 0;
     virtual bool text(const char* s, size_t len) = 0;
+    // An element holding plain text alone (<v>12</v>): the three calls above in
+    // one, which a receiver may take at once. The text may be empty (no text call).
+    virtual bool leaf(const char* name, const char** atts, const char* s, size_t len) {
+        return startElement(name, atts) && (len == 0 || text(s, len)) && endElement(name);
+    }
 };
 
 class XmlScanner {
 public:
-    explicit XmlScanner(XmlEvents& events) : events_(events) {}
+    explicit XmlScanner(XmlEvents& events) : events_(events), stack_(kMaxDepth * (kMaxName + 1)) {}
 
     // Room for the next `size` bytes of input; `receive(n)` scans the n bytes
     // written there. Both false-returning calls mean the scanner gave up.
     char* inputSpace(size_t size);
     bool receive(size_t n);
+    // Input in a block the caller lends for this call alone: `n` bytes at `data`, with
+    // `room` bytes free before them and one after. Scanned where it lies, the unscanned
+    // input before it copied into the room, which spares copying the block; input
+    // pending beyond the room makes it a copy, as inputSpace() and receive().
+    bool receiveLent(char* data, size_t n, size_t room);
     // End of input: the document must be complete.
     bool finish();
 
@@ -57,9 +69,13 @@ private:
     enum class Step { Done, NeedMore, Error };
 
     bool scan(bool final);
+    bool scanRange(const char*& p, const char* end, bool final);
     Step markup(const char*& p, const char* end, bool final);
     Step startTag(const char*& p, const char* end);
+    bool plainStartTag(const char*& p, const char* end, Step& step);
+    Step openElement(const char* name, size_t length, bool empty);
     Step endTag(const char*& p, const char* end);
+    Step closeElement();
     Step comment(const char*& p, const char* end);
     Step cdata(const char*& p, const char* end, bool final);
     Step declaration(const char*& p, const char* end);
@@ -72,10 +88,14 @@ private:
     size_t begin_ = 0, end_ = 0;  // unscanned input in buffer_
     bool started_ = false;        // past the byte-order mark / declaration check
     bool rootOpen_ = false, rootClosed_ = false;
-    std::string stack_;           // open element names, each followed by NUL
-    std::vector<size_t> starts_;  // where each open name begins in stack_
-    std::vector<const char*> atts_;
-    std::string scratch_;
+    // Open element names, each followed by NUL, in a block sized for the
+    // deepest and longest names allowed: a start tag then costs a short copy
+    // and never an allocation.
+    std::vector<char> stack_;
+    size_t stackSize_ = 0;
+    std::array<uint32_t, kMaxDepth + 1> starts_{};  // where each open name begins in stack_
+    size_t depth_ = 0;                               // open elements
+    std::array<const char*, 2 * kMaxAttributes + 1> atts_{};
     std::string reason_;
     bool malformed_ = false;
 };

@@ -139,6 +139,44 @@ TEST(Reading, ValueKinds) {
     }
 }
 
+TEST(Reading, CellReferencesAgainstTheirRowNumber) {
+    struct Case { const char* row; const char* reference; const char* column; int at; };
+    const Case cases[] = {
+        {"5", "B5", "B", 5},         {"5", "B55", "B", 55},       {"55", "B5", "B", 5},
+        {"007", "B7", "B", 7},       {"007", "B007", "B", 7},     {"5", "B6", "B", 6},
+        {"1048576", "C1048576", "C", 1048576}, {"5", "b5", "B", 5},
+    };
+    for (const auto& c : cases) {
+        XlsxParts parts;
+        parts.sheet = SheetXml(std::string("<row r=\"") + c.row + "\"><c r=\"" + c.reference + "\"><v>1</v></c></row>");
+        EXPECT_EQ(ReadOne(parts, c.column, c.at), "1") << c.row << " " << c.reference;
+    }
+    for (const char* reference : {"B5x", "B", "AAAA5", "B05555555", "5"}) {
+        XlsxParts parts;
+        parts.sheet = SheetXml(std::string("<row r=\"5\"><c r=\"") + reference + "\"><v>1</v></c></row>");
+        EXPECT_THROW(ReadOne(parts, "B", 5), SheetError) << reference;
+    }
+}
+
+TEST(Reading, DateCellsInARowEachKeepTheirDay) {
+    // Serials of one day, of the next, back again, and ones no date can show between.
+    const char* serials[] = {"45651", "45651.75", "45652", "45651.2", "-1", "45651", "2958466", "0.5", "45652.9"};
+    const char* texts[] = {"25/12/2024", "25/12/2024", "26/12/2024", "25/12/2024", "-1",
+                           "25/12/2024", "2958466", "30/12/1899", "26/12/2024"};
+    std::string row = "<row r=\"1\">";
+    for (size_t i = 0; i < std::size(serials); ++i)
+        row += "<c r=\"" + ColumnLetters(static_cast<uint32_t>(i)) + "1\" s=\"1\"><v>" + serials[i] + "</v></c>";
+    XlsxParts parts;
+    parts.sheet = SheetXml(row + "</row>");
+    parts.styles = kStyles;
+    TempDir dir;
+    WriteZip(dir.file("libro.xlsx"), MakeXlsx(parts));
+    Spreadsheet book(kPoint);
+    book.OpenWorkbook(dir.file("libro.xlsx"));
+    for (size_t i = 0; i < std::size(serials); ++i)
+        EXPECT_EQ(book.CellText(ColumnLetters(static_cast<uint32_t>(i)), 1), texts[i]) << serials[i];
+}
+
 TEST(Reading, DateSystem1904) {
     XlsxParts parts;
     parts.sheet = SheetXml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>44189</v></c></row>");
@@ -278,6 +316,22 @@ TEST(RegionRowCount, CurrentRegionAroundA1) {
         {"unsorted rows", Row(3, {"A"}) + Row(1, {"A"}) + Row(2, {"A"}), 3},
     };
     for (const auto& c : cases) EXPECT_EQ(Region(c.rows), c.expected) << c.name;
+}
+
+TEST(ColumnFromLetters, LettersOfEitherCaseUpToXFD) {
+    struct Case { const char* letters; uint32_t column; };
+    for (const Case c : {Case{"A", 0}, {"z", 25}, {"AA", 26}, {"aB", 27}, {"ZZ", 701}, {"XFD", 16383}}) {
+        EXPECT_EQ(ColumnFromLetters(c.letters), c.column) << c.letters;
+        EXPECT_EQ(ColumnFromLetters(ColumnLetters(c.column)), c.column) << c.letters;
+    }
+    for (const char* letters : {"", "ABCD", "XFE", "ZZZ", "A1", "@", "[", "`", "{", "\xC3\x91"}) {
+        try {
+            ColumnFromLetters(letters);
+            ADD_FAILURE() << letters;
+        } catch (const SheetError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Columna no válida: \"") + letters + "\"");
+        }
+    }
 }
 
 TEST(CellText, AddressingErrors) {

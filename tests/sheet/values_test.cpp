@@ -2,6 +2,13 @@
 // the loaders rely on.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "sheet/number_format.h"
 #include "sheet/values.h"
 
@@ -172,6 +179,73 @@ TEST(GeneralNumberText, ShowsNumbersAsTheGeneralFormat) {
     for (const auto& c : cases) {
         EXPECT_EQ(GeneralNumberText(c.value, kPoint), c.point) << c.value;
         EXPECT_EQ(GeneralNumberText(c.value, kComma), c.comma) << c.value;
+    }
+}
+
+TEST(ShortDateText, FollowsThePatternRunByRun) {
+    struct Case { const char* pattern; Date date; const char* expected; };
+    const Case cases[] = {
+        {"dd/MM/yyyy", {2024, 3, 5}, "05/03/2024"},
+        {"d-M-yy", {2024, 3, 5}, "5-3-24"},
+        {"M/d/yyyy", {1999, 12, 25}, "12/25/1999"},
+        {"yyyy.MM.dd", {987, 1, 31}, "0987.01.31"},
+        {"ddd|MMMM|yy", {2005, 7, 9}, "009|0007|05"},
+        {"dd  /  MM  /  yyyy  .", {2024, 3, 5}, "05  /  03  /  2024  ."},  // longer than the stack buffer
+        {"dd/MM/yyyy", {12345, 1, 2}, "02/01/12345"},  // beyond the fields' widths
+        {"dd/MM/yy", {-5, 3, 4}, "04/03/-5"},
+        {"dd/MM/yy", {2024, 3, 4}, "04/03/24"},
+    };
+    for (const auto& c : cases) {
+        Regional regional;
+        regional.shortDate = c.pattern;
+        EXPECT_EQ(ShortDateText(c.date, regional), c.expected) << c.pattern;
+    }
+}
+
+// The General format built the plain way, from printf's correctly rounded
+// 15 significant digits: what GeneralNumberText must give for every double.
+std::string GeneralTextByPrintf(double value, char separator) {
+    if (value == 0) return "0";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.14e", value);
+    std::string s = buffer;
+    std::string sign = s[0] == '-' ? "-" : "";
+    if (!sign.empty()) s.erase(0, 1);
+    const size_t e = s.find('e');
+    const int exponent = std::stoi(s.substr(e + 1));
+    std::string digits = s.substr(0, 1) + s.substr(2, e - 2);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    if (exponent >= 15 || exponent < -5) {
+        std::string power = std::to_string(std::abs(exponent));
+        if (power.size() < 2) power = "0" + power;
+        return sign + digits.substr(0, 1) + (digits.size() > 1 ? separator + digits.substr(1) : "") +
+               (exponent < 0 ? "E-" : "E+") + power;
+    }
+    if (exponent < 0) return sign + "0" + separator + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    const size_t integerDigits = static_cast<size_t>(exponent) + 1;
+    if (digits.size() <= integerDigits) return sign + digits + std::string(integerDigits - digits.size(), '0');
+    return sign + digits.substr(0, integerDigits) + separator + digits.substr(integerDigits);
+}
+
+TEST(GeneralNumberText, SameDigitsAsFifteenDigitRoundingForAnyDouble) {
+    std::vector<double> values = {
+        0.1, 1.0 / 3.0, 5e-324, -2.2250738585072014e-308, 2.2250738585072009e-308, 1.7976931348623157e308,
+        999999999999999.4, 999999999999999.5, 9.999999999999995e14, 0.99999999999999994, 9.9999999999999995e-6,
+        1e-5, 123456789012345.67, 1234567890123456.0, 0.30000000000000004, 1e21, 1e-7, 2.5e-310, 4.35,
+    };
+    std::mt19937_64 random(20240607);
+    for (int i = 0; i < 20000; ++i) {
+        double bits;
+        uint64_t word = random();
+        std::memcpy(&bits, &word, sizeof bits);
+        if (std::isfinite(bits)) values.push_back(bits);
+        // Short decimals, as cells hold them, at every scale.
+        const double decimal = static_cast<double>(random() % 100000000) / std::pow(10.0, static_cast<int>(random() % 12));
+        values.push_back(decimal * std::pow(10.0, static_cast<int>(random() % 40) - 20));
+    }
+    for (double v : values) {
+        ASSERT_EQ(GeneralNumberText(v, kPoint), GeneralTextByPrintf(v, '.')) << std::hexfloat << v;
+        ASSERT_EQ(GeneralNumberText(-v, kComma), GeneralTextByPrintf(-v, ',')) << std::hexfloat << v;
     }
 }
 

@@ -87,4 +87,31 @@ inline bool ScannerCalls(std::string_view xml, size_t chunk, CallList& out, std:
     return ok;
 }
 
+// The same, fed as the reader feeds a large part: each chunk lent where it lies with
+// `room` free bytes before it, and the block scribbled over after each call, so that
+// anything the scanner kept of it would show. Guard bytes around the block catch a
+// write outside it (the reason then says so).
+inline bool ScannerCallsLent(std::string_view xml, size_t chunk, size_t room, CallList& out, std::string* why = nullptr) {
+    constexpr size_t kGuard = 16;
+    Recorder recorder;
+    XmlScanner scanner(recorder);
+    std::vector<char> block(kGuard + room + chunk + 1 + kGuard, '#');
+    auto intact = [&] {
+        return std::all_of(block.begin(), block.begin() + kGuard, [](char c) { return c == '#'; }) &&
+               std::all_of(block.end() - kGuard, block.end(), [](char c) { return c == '#'; });
+    };
+    bool ok = true, guarded = true;
+    for (size_t at = 0; ok && guarded && at < xml.size(); at += chunk) {
+        size_t n = std::min(chunk, xml.size() - at);
+        std::copy_n(xml.data() + at, n, block.data() + kGuard + room);
+        ok = scanner.receiveLent(block.data() + kGuard + room, n, room);
+        guarded = intact();
+        std::fill(block.begin() + kGuard, block.end() - kGuard, '<');
+    }
+    ok = ok && guarded && scanner.finish();
+    if (why) *why = guarded ? scanner.reason() : "wrote outside the lent block";
+    out = std::move(recorder.events);
+    return ok;
+}
+
 }  // namespace velmora::sheet::test

@@ -3,6 +3,8 @@
 // goes to expat, so a workbook reads the same either way.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
 #include <fstream>
 #include <random>
 
@@ -32,6 +34,8 @@ std::string ZipBytes(const Parts& parts) {
 }
 
 const size_t kChunks[] = {1, 2, 3, 5, 7, 16, 61, 4096, 1 << 20};
+// Room before a lent chunk: none (every unfinished piece is copied), some, plenty.
+const size_t kRooms[] = {0, 3, 64};
 
 // Documents the scanner takes: each must give expat's calls.
 const char* const kAccepted[] = {
@@ -56,6 +60,13 @@ const char* const kAccepted[] = {
     "<a\n\tb=\"1\"\r\n/>",
     "<a></a >",
     "<A.b-c_d:E.f-1 g.h-i_j:K='1'></A.b-c_d:E.f-1>",
+    // Plain tags and text-only elements, the shapes taken in one pass, and their near misses.
+    "<row r=\"1\" spans=\"1:3\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v></v></c><c r=\"C1\"/></row>",
+    "<v>12</v>",
+    "<a><v>1</v ><v>a&amp;b</v><v>a]b</v><v>l\r\nm</v><v>ñ</v><v>x<!--c--></v><v>&#65;</v></a>",
+    "<a><b>x<b>y</b></b><c>t</c><c d=\"1\">t</c></a>",
+    "<a abcdefghij=\"1\" abcdefghik=\"2\" abcdefghijklmnopq=\"3\" abcdefghijklmnopr=\"4\" ab=\"5\" ac=\"6\"/>",
+    "<abcdefghijklmnopqrstu><abcdefghi>1</abcdefghi><abcd>2</abcd></abcdefghijklmnopqrstu>",
 };
 
 TEST(Scanner, GivesExpatsCallsInAnyChunking) {
@@ -67,6 +78,10 @@ TEST(Scanner, GivesExpatsCallsInAnyChunking) {
             std::string why;
             ASSERT_TRUE(ScannerCalls(xml, chunk, got, &why)) << xml << " chunk " << chunk << ": " << why;
             EXPECT_EQ(got, expected) << xml << " chunk " << chunk;
+            for (size_t room : kRooms) {
+                ASSERT_TRUE(ScannerCallsLent(xml, chunk, room, got, &why)) << xml << " lent " << chunk << "/" << room << ": " << why;
+                EXPECT_EQ(got, expected) << xml << " lent " << chunk << "/" << room;
+            }
         }
     }
 }
@@ -114,6 +129,15 @@ const char* const kMalformed[] = {
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><?xml version=\"1.0\"?><a/>",
     "</a>",
     "<a></a></a>",
+    "<a b=\"1\" c=\"2\" b=\"3\"/>",
+    "<a abcdefghijklmnopq=\"1\" abcdefghijklmnopq=\"2\"/>",
+    "<a><v>1</w></a>",
+    "<a><v>1</v",
+    "<v>1</v><v>2</v>",
+    "<ab></ac>",
+    "<abcd></abce>",
+    "<abcdefghij></abcdefghik>",
+    "<abcdefghijklmnopqrstu></abcdefghijklmnopqrstv>",
 };
 
 // Well-formed, but left to expat: the scanner gives up, expat reads them.
@@ -131,7 +155,10 @@ TEST(Scanner, GivesUpOnMalformedAndUnusualXml) {
     for (const char* xml : kMalformed) {
         CallList ignored;
         EXPECT_FALSE(ExpatCalls(xml, ignored)) << "expat takes " << xml;
-        for (size_t chunk : kChunks) EXPECT_FALSE(ScannerCalls(xml, chunk, ignored)) << xml << " chunk " << chunk;
+        for (size_t chunk : kChunks) {
+            EXPECT_FALSE(ScannerCalls(xml, chunk, ignored)) << xml << " chunk " << chunk;
+            for (size_t room : kRooms) EXPECT_FALSE(ScannerCallsLent(xml, chunk, room, ignored)) << xml << " lent " << chunk << "/" << room;
+        }
     }
     for (const char* xml : kLeftToExpat) {
         CallList ignored;
@@ -144,6 +171,7 @@ TEST(Scanner, LongTagsAreLeftToExpat) {
     std::string xml = "<a b=\"" + std::string(2 * XmlScanner::kMaxPending, 'x') + "\"/>";
     CallList ignored;
     EXPECT_FALSE(ScannerCalls(xml, 65536, ignored));
+    EXPECT_FALSE(ScannerCallsLent(xml, 65536, 64, ignored));
     std::string many = "<a";
     for (size_t i = 0; i <= XmlScanner::kMaxAttributes; ++i) many += " a" + std::to_string(i) + "=\"1\"";
     EXPECT_FALSE(ScannerCalls(many + "/>", 4096, ignored));
@@ -263,6 +291,42 @@ std::string RandomWorkbook(std::mt19937& rng, int rows, int columns) {
     parts.sharedStrings = kShared;
     parts.styles = kStyles;
     return ZipBytes(MakeXlsx(parts));
+}
+
+// Every number a cell holds is the double nearest to its text, as from_chars reads it,
+// whether the reader takes the text by its short way or the long one.
+TEST(ReadingNumbers, EveryNumberTextGivesTheNearestDouble) {
+    std::vector<std::string> texts = {"0", "-0", "0.1", "2.25", "-1.5", "123456789012345", "1234567890123456",
+                                      "0.000000000000001", "9007199254740993", "999999999999999.9", "00012.500",
+                                      "1.", ".5", "+3.5", " 7 ", "1e3", "-2.5E-3", "4.35", "0.30000000000000004"};
+    std::mt19937_64 rng(314159);
+    for (int i = 0; i < 3000; ++i) {
+        std::string digits;
+        for (int n = 1 + static_cast<int>(rng() % 18); n > 0; --n) digits += static_cast<char>('0' + rng() % 10);
+        if (rng() % 2) digits.insert(rng() % (digits.size() + 1), ".");
+        if (digits.front() == '.' || digits.back() == '.') digits.insert(digits.front() == '.' ? 0 : digits.size(), "0");
+        texts.push_back((rng() % 3 == 0 ? "-" : "") + digits);
+    }
+    std::string rows;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string row = std::to_string(i + 1);
+        rows += "<row r=\"" + row + "\"><c r=\"A" + row + "\"><v>" + texts[i] + "</v></c></row>";
+    }
+    XlsxParts parts;
+    parts.sheet = SheetXml(rows);
+    const std::string zip = ZipBytes(MakeXlsx(parts));
+    const SheetCells sheet = ReadXlsxMemoryWith(zip.data(), zip.size(), {}, SheetParser::Scanner);
+    ASSERT_EQ(sheet.cells().size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::string_view v = texts[i];
+        while (v.front() == ' ') v.remove_prefix(1);
+        while (v.back() == ' ') v.remove_suffix(1);
+        if (v.front() == '+') v.remove_prefix(1);
+        double expected = 0;
+        std::from_chars(v.data(), v.data() + v.size(), expected);
+        const double got = sheet.cells()[i].number;
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << texts[i] << ": " << got << " against " << expected;
+    }
 }
 
 TEST(ScannerWorkbook, RandomSheetsReadTheSameAsWithExpat) {
