@@ -18,6 +18,7 @@
 #include "catalogs/articles/classifiers.h"
 #include "catalogs/articles/kits.h"
 #include "catalogs/articles/labels.h"
+#include "catalogs/articles/particular_data.h"
 #include "catalogs/articles/prices.h"
 #include "catalogs/articles/reorder.h"
 #include "catalogs/articles/sales_factors.h"
@@ -98,6 +99,11 @@ fs::path emptyCompany() {
                       "VALUES (101, 'IVA 8%', 44, 'P', 8);\n"
                       "INSERT INTO CLASIFICADORES_CAT (CLASIFICADOR_ID, NOMBRE, NOMBRE_ABREV, TIPO_OBJETO, "
                       "ES_ETIQUETADOR) VALUES (440, 'Etiquetador de artículos', 'Etiquetas', 'A', TRUE);\n"
+                      "COMMIT;\n"
+                      "ALTER TABLE LIBRES_ARTICULOS ADD MARCA_EMPAQUE VARCHAR(30);\n"
+                      "COMMIT;\n"
+                      "INSERT INTO ATRIBUTOS (ATRIBUTO_ID, CLAVE_OBJETO, NOMBRE, NOMBRE_COLUMNA, TIPO, LONGITUD, "
+                      "ESCALA, POSICION) VALUES (740, 'ARTICULOS', 'Marca del empaque', 'MARCA_EMPAQUE', 'C', 30, 0, 1);\n"
                       "COMMIT;\n");
         return f;
     }();
@@ -172,6 +178,16 @@ void countPerRowLoads(const fs::path& withArticles, int rows, const Server& serv
              LoadLog log;
              return articles::loadSalesFactors(dm, port, log, {book, false}) == RunResult::Completed;
          }},
+        {"particular data", 4,
+         [](int i) -> std::vector<std::string> {
+             return {"ART-" + n(i), "Artículo de prueba número " + n(i), "MARCA_EMPAQUE", "Marca " + n(i % 40)};
+         },
+         [](Tdm& dm, const std::string& book) {
+             bench::SilentPort port;
+             LoadLog log;
+             return articles::loadParticularData(dm, port, log, {book, false}, {}) == RunResult::Completed &&
+                    log.lines().size() == 1;  // TERMINADO: every row stored
+         }},
         {"countries", 3, [](int i) -> std::vector<std::string> { return {"País " + n(i), "P" + n(i), ""}; },
          [](Tdm& dm, const std::string& book) {
              bench::SilentPort port;
@@ -191,13 +207,13 @@ void countPerRowLoads(const fs::path& withArticles, int rows, const Server& serv
              return places::loadCities(dm, port, log, {book, false}) == RunResult::Completed;
          }},
     };
-    std::printf("\n| per-row load   |   rows | trips/row  |\n|----------------|--------|------------|\n");
+    std::printf("\n| per-row load    |   rows | trips/row  |\n|-----------------|--------|------------|\n");
     test::LatencyProxy counter(test::serverPort(server.address), std::chrono::microseconds(0));
     counter.runInBackground();
     for (const PerRow& load : loads) {
         const std::string book = workbook((std::string(load.name) + ".xlsx").c_str(), rows, load.columns, load.cells);
         const Figures f = measure(folder(), withArticles, [&](Tdm& dm) { return load.load(dm, book); }, &server, &counter, rows);
-        std::printf("| %-14s | %6d | %10s |\n", load.name, rows, std::to_string(*f.tripsPerRow).substr(0, 5).c_str());
+        std::printf("| %-15s | %6d | %10s |\n", load.name, rows, std::to_string(*f.tripsPerRow).substr(0, 5).c_str());
         std::fflush(stdout);
     }
 }
