@@ -2,6 +2,7 @@
 
 #include "catalogs/articles/jpeg_check.h"
 #include "data/platform.h"
+#include "frame/lookups.h"
 
 #include <algorithm>
 #include <array>
@@ -287,6 +288,8 @@ ImageRunResult ArticleImages::loadImages(UserPort& port, LoadLog& log, const Ima
     transaction.restart();
     try {
         db::Statement stored(dm_.fdConexion, kStoredPictureSql);
+        // Which articles hold a picture in a role, read once: only those need asking.
+        StoredPairs withPicture("SELECT ARTICULO_ID, ROL_IMAGEN_ART_ID FROM IMAGENES_ARTICULOS");
         db::Statement insert(dm_.fdConexion, kInsertSql);
         db::Statement update(dm_.fdConexion, kUpdateSql);
         const std::int64_t role = *options.imageRole;
@@ -305,9 +308,12 @@ ImageRunResult ArticleImages::loadImages(UserPort& port, LoadLog& log, const Ima
             if (!fileThere(path)) continue;
             const std::string bytes = readFile(path);
             if (!isJpeg(bytes)) throw std::runtime_error("El archivo no es una imagen JPEG: " + path);
-            stored.set("n_ARTICULO_ID", row.articleId).set("n_ROL_IMAGEN_ART_ID", role);
-            const bool exists = stored.openFirst(transaction);
-            stored.close();
+            bool exists = false;
+            if (withPicture.mayHold(dm_.fdConexion, transaction, row.articleId, role)) {
+                stored.set("n_ARTICULO_ID", row.articleId).set("n_ROL_IMAGEN_ART_ID", role);
+                exists = stored.openFirst(transaction);
+                stored.close();
+            }
             if (exists && options.ignoreWithPicture) {
                 log.add("IGNORADO\t" + row.key + kAlreadyHasPicture);
             } else if (exists) {
@@ -318,6 +324,7 @@ ImageRunResult ArticleImages::loadImages(UserPort& port, LoadLog& log, const Ima
                 log.add("Insertado\t" + row.key);
                 insert.set("n_ARTICULO_ID", row.articleId).set("n_ROL_IMAGEN_ART_ID", role).set("imagen", bytes);
                 insert.execute(transaction);
+                withPicture.add(row.articleId, role);
             }
         }
         transaction.commit();
