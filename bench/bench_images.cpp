@@ -1,10 +1,13 @@
 // Loading the pictures of 5,000 articles (one key each, a JPEG file of about 50 KB per
 // key) through the tab "Imagenes" (list, stored-picture lookups, JPEG checks, inserts),
-// against the same list query, file reads and inserts through the data layer alone.
+// against the same list query, file reads and inserts through the data layer alone; and,
+// with the test server running (`. scripts/fbserver.sh; fbserver_start`), the round trips
+// per picture of the tab's load through the latency proxy.
 #include "catalogs/articles/article_images.h"
 #include "erp/creator.h"
 
 #include "bench/bench_support.h"
+#include "bench/network_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -173,8 +176,35 @@ void BM_ImagesThroughTab(benchmark::State& state) {
     if (dataLayerSeconds > 0) state.counters["ratio_to_data_layer"] = seconds / dataLayerSeconds;
 }
 
+// The same load over TCP/IP through a proxy that adds no delay and counts the round trips.
+void BM_ImagesRoundTrips(benchmark::State& state) {
+    const auto server = bench::network::serverFromEnvironment();
+    if (!server) return state.SkipWithError("no test server");
+    makePictures();
+    double tripsPerPicture = 0;
+    for (auto _ : state) {
+        test::LatencyProxy proxy(test::serverPort(server->address), std::chrono::microseconds(0));
+        proxy.runInBackground();
+        Tdm dm;
+        dm.connectCompany({freshCompany().string(), "SYSDBA", server->password, "0", proxy.address(), "0"});
+        YesPort port;
+        LoadLog log;
+        articles::ArticleImages images(dm);
+        images.show();
+        if (!images.showList(port, {imageRole, kPrincipal}))
+            return state.SkipWithError("the list failed");
+        const std::uint64_t before = proxy.roundTrips();
+        if (images.loadImages(port, log, {pictures().string(), imageRole, false}) != articles::ImageRunResult::Completed)
+            return state.SkipWithError("the load failed");
+        tripsPerPicture = double(proxy.roundTrips() - before) / kArticles;
+        dm.disconnectCompany();
+    }
+    state.counters["trips_per_picture"] = tripsPerPicture;
+}
+
 BENCHMARK(BM_ImagesThroughDataLayer)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImagesThroughTab)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImagesRoundTrips)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -279,8 +279,8 @@ void Statement::Impl::writeBlobs(Firebird::ITransaction* transaction) {
             Firebird::IBlob* blob = attachment->handle()->createBlob(st, transaction, &id, 0, nullptr);
             try {
                 const std::string& data = *blobs[pos];
-                for (std::size_t at = 0; at < data.size(); at += 32768) {
-                    auto chunk = static_cast<unsigned>(std::min<std::size_t>(32768, data.size() - at));
+                for (std::size_t at = 0; at < data.size(); at += 65535) {
+                    auto chunk = static_cast<unsigned>(std::min<std::size_t>(65535, data.size() - at));
                     blob->putSegment(st, chunk, data.data() + at);
                 }
                 blob->close(st);

@@ -367,6 +367,20 @@ TEST(Connection, ThroughAServerOverTcpIp) {
                                 "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
     ASSERT_TRUE(query.openFirst(tr));
     EXPECT_EQ(query.asString("PROTOCOLO"), "TCPv4");
+    tr.commit();
+
+    // A blob of several segments, every byte value, arrives whole over the wire.
+    db::runScript(attachment, "CREATE TABLE FOTOS (DATOS BLOB SUB_TYPE 0); COMMIT;");
+    std::string picture;
+    for (int i = 0; i < 150000; ++i) picture.push_back(static_cast<char>((i * 7 + i / 256) & 0xFF));
+    tr.start();
+    Statement store(attachment, "INSERT INTO FOTOS (DATOS) VALUES (:DATOS)");
+    store.set("DATOS", picture).execute(tr);
+    Statement read(attachment, "SELECT DATOS FROM FOTOS");
+    ASSERT_TRUE(read.openFirst(tr));
+    EXPECT_EQ(read.asString("DATOS"), picture);
+    read.close();
+    tr.commit();
 
     settings.password = "clave-equivocada";
     Attachment refused;
