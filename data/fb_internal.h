@@ -234,12 +234,13 @@ struct Attachment::Queued {
     bool sending = false;
     std::string lostRows;  // the failure of rows a statement sent as it was destroyed
     // The read-only transaction statements are prepared in, started by the first and kept
-    // until the connection ends: a transaction of their own would cost each prepare two
-    // more round trips.
+    // until a transaction of the attachment ends: a transaction of their own would cost
+    // each prepare two more round trips.
     Firebird::ITransaction* preparing = nullptr;
 };
 
-// The attachment's transaction for preparing statements; ended before it disconnects.
+// The attachment's transaction for preparing statements; ended when another of its
+// transactions ends, and before it disconnects.
 Firebird::ITransaction* preparingTransaction(Attachment& attachment);
 void endPreparingTransaction(Attachment& attachment);
 

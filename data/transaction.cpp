@@ -75,6 +75,8 @@ std::string heldTable(Firebird::IAttachment* attachment, const std::vector<std::
 
 }  // namespace
 
+// Kept from the first prepare until a transaction of the attachment ends (a run's commit,
+// say), so a connection left open between runs holds no transaction of ours.
 Firebird::ITransaction* preparingTransaction(Attachment& attachment) {
     Firebird::ITransaction*& preparing = attachment.queued().preparing;
     if (!preparing) {
@@ -121,11 +123,13 @@ void Transaction::commit() {
     sendQueued(*attachment_->queued_, this);
     guarded([&](auto* st) { handle_->commit(st); });
     handle_ = nullptr;
+    endPreparingTransaction(*attachment_);
 }
 
 void Transaction::rollback() {
     if (!handle_) return;
     dropQueued(*attachment_->queued_, *this);
+    endPreparingTransaction(*attachment_);
     // A rollback that fails still ends this transaction for us: the handle is released.
     Firebird::ITransaction* handle = std::exchange(handle_, nullptr);
     try {
