@@ -181,7 +181,7 @@ void BM_ImagesRoundTrips(benchmark::State& state) {
     const auto server = bench::network::serverFromEnvironment();
     if (!server) return state.SkipWithError("no test server");
     makePictures();
-    double tripsPerPicture = 0;
+    double tripsPerPicture = 0, downloadTrips = 0;
     for (auto _ : state) {
         test::LatencyProxy proxy(test::serverPort(server->address), std::chrono::microseconds(0));
         proxy.runInBackground();
@@ -197,9 +197,19 @@ void BM_ImagesRoundTrips(benchmark::State& state) {
         if (images.loadImages(port, log, {pictures().string(), imageRole, false}) != articles::ImageRunResult::Completed)
             return state.SkipWithError("the load failed");
         tripsPerPicture = double(proxy.roundTrips() - before) / kArticles;
+        // Written back out: the tab lists the articles again, then reads each picture.
+        if (!images.showList(port, {imageRole, kPrincipal})) return state.SkipWithError("the list failed");
+        const fs::path out = folder() / "descarga";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        const std::uint64_t beforeDownload = proxy.roundTrips();
+        if (images.downloadImages(port, log, out.string()) != articles::ImageRunResult::Completed)
+            return state.SkipWithError("the download failed");
+        downloadTrips = double(proxy.roundTrips() - beforeDownload) / kArticles;
         dm.disconnectCompany();
     }
     state.counters["trips_per_picture"] = tripsPerPicture;
+    state.counters["download_trips_per_picture"] = downloadTrips;
 }
 
 BENCHMARK(BM_ImagesThroughDataLayer)->Iterations(1)->Unit(benchmark::kMillisecond);

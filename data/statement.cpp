@@ -301,12 +301,12 @@ std::string Statement::Impl::readBlob(const Field& f) const {
     guarded([&](auto* st) {
         Firebird::IBlob* blob = attachment->handle()->openBlob(st, rowTransaction, &id, 0, nullptr);
         try {
-            char chunk[32768];
+            std::vector<char> chunk(65535);
             for (;;) {
                 unsigned got = 0;
-                int result = blob->getSegment(st, sizeof chunk, chunk, &got);
+                int result = blob->getSegment(st, static_cast<unsigned>(chunk.size()), chunk.data(), &got);
                 if (result == IStatus::RESULT_OK || result == IStatus::RESULT_SEGMENT)
-                    data.append(chunk, got);
+                    data.append(chunk.data(), got);
                 else
                     break;
             }
