@@ -132,21 +132,19 @@ std::string encodeRow(const Message& input, Batch& b) {
         }
         out.push_back('\1');
         const unsigned char* data = input.at(f);
-        if (f.type == SQL_VARYING) {
-            std::uint16_t length;
-            std::memcpy(&length, data, sizeof length);
-            out.append(reinterpret_cast<const char*>(data), 2 + length);
-            Batch::Parameter& p = b.parameters[i];
-            p.longest = std::max(p.longest, std::min<unsigned>(length, p.length));
-        } else if (f.type == SQL_TEXT) {
-            auto length = static_cast<std::uint16_t>(f.length);
-            out.append(reinterpret_cast<const char*>(&length), 2);
+        if (!isTextType(f.type)) {
             out.append(reinterpret_cast<const char*>(data), f.length);
-            Batch::Parameter& p = b.parameters[i];
-            p.longest = std::max(p.longest, std::min<unsigned>(length, p.length));
-        } else {
-            out.append(reinterpret_cast<const char*>(data), f.length);
+            continue;
         }
+        std::uint16_t length = static_cast<std::uint16_t>(f.length);
+        if (f.type == SQL_VARYING) {
+            std::memcpy(&length, data, sizeof length);
+            data += sizeof length;
+        }
+        out.append(reinterpret_cast<const char*>(&length), sizeof length);
+        out.append(reinterpret_cast<const char*>(data), length);
+        Batch::Parameter& p = b.parameters[i];
+        p.longest = std::max(p.longest, std::min<unsigned>(length, p.length));
     }
     return out;
 }

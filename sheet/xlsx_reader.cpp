@@ -323,15 +323,9 @@ public:
         fail(text);
     }
     bool startElement(const char* name, const char** atts) final {
-        ++depth;
-        if (!namespaces.enter(atts, depth)) {
-            fail("demasiadas declaraciones de espacios de nombres");
-        } else if (depth > maxDepth) {
-            fail("anidamiento XML excesivo");
-        } else {
-            std::string_view local = localName(name);
-            if (!mainOnly || namespaces.isMain(name, local)) start(local, atts);
-        }
+        std::string_view local;
+        bool seen = false;
+        if (enter(name, atts, local, seen) && seen) start(local, atts);
         return error.empty();
     }
     bool endElement(const char* name) final {
@@ -347,14 +341,9 @@ public:
     }
     // The three calls of a text-only element, with one look at its name and namespace.
     bool leaf(const char* name, const char** atts, const char* s, size_t len) final {
-        ++depth;
-        if (!namespaces.enter(atts, depth)) {
-            fail("demasiadas declaraciones de espacios de nombres");
-        } else if (depth > maxDepth) {
-            fail("anidamiento XML excesivo");
-        } else {
-            std::string_view local = localName(name);
-            const bool seen = !mainOnly || namespaces.isMain(name, local);
+        std::string_view local;
+        bool seen = false;
+        if (enter(name, atts, local, seen)) {
             if (seen) start(local, atts);
             if (error.empty() && len > 0) characters(s, len);
             if (error.empty()) {
@@ -364,6 +353,22 @@ public:
             }
         }
         return error.empty();
+    }
+    // One level deeper: false (after fail()) past the bounds; `seen` when the element is
+    // one the handler reads (of the main namespace, unless every element is).
+    bool enter(const char* name, const char** atts, std::string_view& local, bool& seen) {
+        ++depth;
+        if (!namespaces.enter(atts, depth)) {
+            fail("demasiadas declaraciones de espacios de nombres");
+            return false;
+        }
+        if (depth > maxDepth) {
+            fail("anidamiento XML excesivo");
+            return false;
+        }
+        local = localName(name);
+        seen = !mainOnly || namespaces.isMain(name, local);
+        return true;
     }
     std::string error, limitError;
     uint64_t events = 0;  // calls made so far: expat's progress

@@ -279,7 +279,7 @@ struct ArticleCreation::Statements {
         // articles waiting to be sent cannot change their answers.
         for (db::Statement* s : {&findLine, &insertLine}) s->dependsOnlyOn({"LINEAS_ARTICULOS"});
         for (db::Statement* s : {&findGroup, &insertGroup}) s->dependsOnlyOn({"GRUPOS_LINEAS"});
-        for (db::Statement* s : {&findCurrencyByName}) s->dependsOnlyOn({"MONEDAS"});
+        findCurrencyByName.dependsOnlyOn({"MONEDAS"});
         for (db::Statement* s : {&findCurrencyByKey, &findTaxKey}) s->dependsOnlyOn({"CLAVES_CAT_SEC"});
         for (db::Statement* s : {&findTaxByRate, &findTaxByName, &findTaxById}) s->dependsOnlyOn({"IMPUESTOS"});
     }
